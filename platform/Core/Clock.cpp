@@ -1,6 +1,6 @@
 #include <Core/Clock.h>
 
-#include <atomic>
+#include <Core/Condition.h>
 #include <chrono>
 #include <mutex>
 
@@ -20,20 +20,34 @@ public:
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
+    void waitOnce(Condition& condition, std::unique_lock<std::mutex>& lock, double deadline) override
+    {
+        using namespace std::chrono;
+        auto at = steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(deadline)));
+        condition.native().wait_until(lock, at);
+    }
 };
 
 std::mutex& clockMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;   // never destroyed: threads may read the clock during exit
+    return *m;
 }
 
 std::shared_ptr<Clock>& installed()
 {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+    return *clock;
 }
 
+}
+
+void Clock::waitOnce(Condition& condition, std::unique_lock<std::mutex>& lock, double deadline)
+{
+    // A clock of unknown kind: wait for the remaining time in real seconds.
+    double left = deadline - monotonic();
+    if (left > 0)
+        condition.native().wait_for(lock, std::chrono::duration<double>(left));
 }
 
 std::shared_ptr<Clock> Clock::current()
@@ -47,5 +61,9 @@ void Clock::install(std::shared_ptr<Clock> clock)
     std::lock_guard lock(clockMutex());
     installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
+
+Deadline Deadline::after(double seconds) { return Deadline(Clock::current()->monotonic() + seconds); }
+
+double Deadline::remaining() const { return m_monotonic - Clock::current()->monotonic(); }
 
 }

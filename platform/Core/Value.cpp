@@ -144,26 +144,67 @@ struct Dictionary::Storage {
 
     static constexpr size_t kIndexThreshold = 12;
 
-    explicit Storage(std::vector<Entry> input)
+    explicit Storage(std::vector<Entry> input) : entries(std::move(input))
     {
-        entries.reserve(input.size());
-        std::unordered_map<std::string, size_t> seen;
-        bool mayRepeat = input.size() > 1;
-        for (auto& e : input) {
-            if (mayRepeat) {
-                auto [it, fresh] = seen.emplace(e.first, entries.size());
-                if (!fresh) {
-                    entries[it->second].second = std::move(e.second);
-                    continue;
-                }
+        if (entries.size() < kIndexThreshold) {
+            mergeRepeatedKeysFrom(1);
+            return;
+        }
+        // Index while checking for repeats: decoders build large dictionaries that seldom repeat a key.
+        index.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!index.emplace(entries[i].first, i).second) {
+                index.clear();
+                mergeRepeatedKeysFrom(i);
+                buildIndex();
+                return;
             }
-            entries.push_back(std::move(e));
         }
-        if (entries.size() >= kIndexThreshold) {
-            index.reserve(entries.size());
-            for (size_t i = 0; i < entries.size(); ++i)
-                index.emplace(entries[i].first, i);
+    }
+
+    // A later entry with the key of an earlier one replaces that one's value and is dropped.
+    void mergeRepeatedKeysFrom(size_t start)
+    {
+        if (start >= entries.size())
+            return;
+        std::unordered_map<std::string_view, size_t> seen;
+        bool hashed = entries.size() >= kIndexThreshold;
+        if (hashed)
+            for (size_t i = 0; i < start; ++i)
+                seen.emplace(entries[i].first, i);
+        size_t kept = start;
+        for (size_t i = start; i < entries.size(); ++i) {
+            size_t earlier = kept;
+            if (hashed) {
+                if (auto it = seen.find(entries[i].first); it != seen.end())
+                    earlier = it->second;
+            } else {
+                for (size_t j = 0; j < kept; ++j)
+                    if (entries[j].first == entries[i].first) {
+                        earlier = j;
+                        break;
+                    }
+            }
+            if (earlier < kept) {
+                entries[earlier].second = std::move(entries[i].second);
+                continue;
+            }
+            if (kept != i)
+                entries[kept] = std::move(entries[i]);
+            if (hashed)
+                seen.emplace(entries[kept].first, kept);
+            ++kept;
         }
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    }
+
+    void buildIndex()
+    {
+        if (entries.size() < kIndexThreshold)
+            return;
+        index.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            index.emplace(entries[i].first, i);
     }
 
     const Value* find(std::string_view key) const

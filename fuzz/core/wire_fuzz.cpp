@@ -1,0 +1,21 @@
+#include <Core/Wire.h>
+#include <cstdlib>
+
+using namespace core;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ErrorPtr error;
+    Value v = Wire::decode(data, size, &error, {.maxBytes = 1 << 20, .maxDepth = 32});
+    if (error)
+        return 0;
+    // What decodes encodes again to no more bytes than it came in (only longer varints can differ), and
+    // those bytes decode to the very same encoding.
+    std::vector<uint8_t> encoded = Wire::encode(v);
+    if (encoded.size() > size)
+        std::abort();
+    Value again = Wire::decode(encoded, &error);
+    if (error || Wire::encode(again) != encoded)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include <Core/Condition.h>
+
+namespace core {
+
+std::shared_ptr<Condition> Condition::create() { return std::shared_ptr<Condition>(new Condition); }
+
+}

@@ -1,0 +1,90 @@
+// platform/Core/RunLoop.h
+#pragma once
+#include <Core/Date.h>
+#include <Core/VirtualClock.h>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace core {
+
+class Condition;
+class Timer;
+
+// True on the main thread: the thread that ran static initialisation and main().
+bool isMainThread();
+
+// One run loop per thread, made on first use: it runs performed blocks (in order) and timers on that thread.
+// The main thread's run loop is `RunLoop::main()`; the main dispatch queue drains into it.
+//
+// Running: `run()` until `stop()`; `runFor(seconds)` and `runUntil(date)` also return when the time is reached.
+// Each pass runs the blocks performed so far (blocks performed meanwhile wait for the next pass), then every
+// timer that is due, earliest first. Runs nest (a callback may run the loop again); `stop()`, from any thread,
+// makes the innermost run in progress return; a stop while the loop is not running has no effect.
+// Only the loop's own thread may run it (anything else aborts with a message).
+//
+// Under a virtual clock: `runFor` and `runUntil` advance virtual time themselves up to their date, firing what
+// falls due on the way, and return at once (earlier when stopped by a callback or another thread during the
+// advance); `run()` waits for blocks and for `stop()` and fires timers as other threads advance time.
+class RunLoop final : public TimedWorkSource, public std::enable_shared_from_this<RunLoop> {
+public:
+    using Block = std::function<void()>;
+
+    static std::shared_ptr<RunLoop> current();
+    static std::shared_ptr<RunLoop> main();
+
+    void performBlock(Block block);                                      // any thread
+    std::shared_ptr<Timer> performAfter(double delay, Block block);     // a one-shot timer; any thread
+    void addTimer(const std::shared_ptr<Timer>& timer);                 // first firing one interval from now
+
+    void run();
+    void runFor(double seconds);
+    void runUntil(Date date);
+    void stop();
+    bool isRunning() const;   // a run is in progress
+    bool isCurrent() const { return std::this_thread::get_id() == m_thread; }
+
+    // TimedWorkSource, for the virtual clock
+    bool isOnCallingThread() const override { return isCurrent(); }
+    bool isServing() const override { return isRunning(); }
+    std::optional<double> nextDueAfter(double t) const override;
+    bool hasDueWork(double t) const override;
+    void runDueWork() override;
+    void discardWorkOf(uint64_t clockId) override;
+
+    explicit RunLoop(std::thread::id owner);   // use current() or main(): a run loop belongs to one thread
+    ~RunLoop() override;
+
+private:
+    friend class Timer;
+    struct TimerEntry {
+        double due;
+        uint64_t sequence;
+        std::shared_ptr<Timer> timer;
+        uint64_t clockId;   // the virtual clock it was scheduled under, 0 for the system clock
+    };
+
+    void runUntilMonotonic(std::optional<double> deadline);
+    bool runOnePass();   // performs, then due timers; true when it ran anything
+    bool fireNextDueTimer(double now, uint64_t sequenceLimit);
+    void removeTimer(const Timer* timer);
+    void rescheduleTimer(const Timer* timer, double due);
+    std::optional<double> dueTimeOf(const Timer* timer) const;
+    void requireCurrent(const char* what) const;
+
+    std::thread::id m_thread;
+    std::shared_ptr<Condition> m_condition;   // its mutex guards everything below
+    std::deque<Block> m_performs;
+    std::vector<TimerEntry> m_timers;
+    uint64_t m_nextSequence = 0;
+    int m_depth = 0;                          // runs in progress
+    int m_firing = 0;                         // timer callbacks running
+    bool m_stopRequested = false;
+    bool m_changed = false;                   // timers added or moved while waiting
+};
+
+}

@@ -1,0 +1,111 @@
+#include <Core/RunLoop.h>
+
+#include <Core/Semaphore.h>
+#include <Core/Thread.h>
+#include <Core/Timer.h>
+#include <Core/VirtualClock.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+#include <vector>
+
+using namespace core;
+
+TEST(RunLoop, MainThreadAndItsLoop)
+{
+    EXPECT_TRUE(isMainThread());
+    EXPECT_EQ(RunLoop::current(), RunLoop::main());
+    std::shared_ptr<RunLoop> workerLoop;
+    bool workerIsMain = true;
+    Thread::create("test.other", [&] {
+        workerLoop = RunLoop::current();
+        workerIsMain = isMainThread();
+    })->join();
+    EXPECT_FALSE(workerIsMain);
+    EXPECT_NE(workerLoop, RunLoop::main());
+    EXPECT_FALSE(workerLoop->isCurrent());
+}
+
+TEST(RunLoop, PerformedBlocksRunInOrderAndLaterOnesWaitForTheNextPass)
+{
+    VirtualTime time;
+    auto loop = RunLoop::current();
+    std::vector<std::string> order;
+    loop->performBlock([&] {
+        order.push_back("a");
+        loop->performBlock([&] {
+            order.push_back("c");
+            loop->stop();
+        });
+    });
+    loop->performBlock([&] { order.push_back("b"); });
+    loop->run();
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(RunLoop, StopFromAnotherThreadEndsRun)
+{
+    auto loop = RunLoop::current();
+    auto stopper = Thread::create("test.stopper", [loop] {
+        // Perform first so the stop lands while run() is in progress.
+        auto inside = Semaphore::create();
+        loop->performBlock([inside] { inside->signal(); });
+        inside->wait();
+        loop->stop();
+    });
+    loop->run();   // returns only through the other thread's stop
+    stopper->join();
+    EXPECT_FALSE(loop->isRunning());
+}
+
+TEST(RunLoop, StopEndsOnlyTheInnermostRunAndIsForgottenWhenNotRunning)
+{
+    VirtualTime time;
+    double start = time.monotonic();
+    auto loop = RunLoop::current();
+    loop->stop();   // not running: no effect on the next run
+    std::vector<std::string> order;
+    auto outer = Timer::scheduled(1, false, [&](Timer&) {
+        order.push_back("outer fired");
+        auto inner = Timer::scheduled(0.5, false, [&](Timer&) { loop->stop(); });
+        loop->runFor(5);   // nested: ended by the inner timer at 1.5
+        order.push_back("inner returned at " + std::to_string(Clock::current()->monotonic() - start));
+    });
+    loop->runFor(3);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer fired", "inner returned at 1.500000"}));
+    EXPECT_DOUBLE_EQ(time.monotonic() - start, 3) << "the outer run must go on to its own date";
+}
+
+TEST(RunLoop, TimersFireUnderTheRealClock)
+{
+    // No timing asserted: the loop returns once a short real timer stopped it.
+    auto loop = RunLoop::current();
+    int fires = 0;
+    auto timer = Timer::scheduled(0.01, true, [&](Timer& self) {
+        if (++fires == 3) {
+            self.invalidate();
+            loop->stop();
+        }
+    });
+    loop->run();
+    EXPECT_EQ(fires, 3);
+    bool delayed = false;
+    loop->performAfter(0.01, [&] {
+        delayed = true;
+        loop->stop();
+    });
+    loop->runFor(30);   // a safety limit only: the delayed block stops it
+    EXPECT_TRUE(delayed);
+}
+
+TEST(RunLoopDeathTest, RunningAnotherThreadsLoopAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::shared_ptr<RunLoop> other;
+            Thread::create("test.owner", [&] { other = RunLoop::current(); })->join();
+            other->runFor(0);
+        },
+        "does not own the run loop");
+}

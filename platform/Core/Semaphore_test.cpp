@@ -1,0 +1,52 @@
+#include <Core/Semaphore.h>
+
+#include <Core/Thread.h>
+#include <Core/VirtualClock.h>
+#include <gtest/gtest.h>
+#include <atomic>
+
+using namespace core;
+
+TEST(Semaphore, CountsSignalsAndTimesOutAtItsDeadline)
+{
+    VirtualTime time;
+    Semaphore s(2);
+    EXPECT_TRUE(s.wait(Deadline::after(0)));
+    EXPECT_TRUE(s.wait(Deadline::after(0)));
+    EXPECT_FALSE(s.wait(Deadline::after(0))) << "a passed deadline with no signal must time out";
+    EXPECT_FALSE(s.wait(Deadline::after(-1)));
+    s.signal();
+    EXPECT_TRUE(s.wait(Deadline::after(0))) << "a signal given before the wait is kept";
+}
+
+TEST(Semaphore, SignalFromAnotherThreadWakesAWaitWithoutLimit)
+{
+    auto s = Semaphore::create();
+    auto done = Semaphore::create();
+    std::atomic<bool> woke{false};
+    auto waiter = Thread::create("test.semwait", [&] {
+        woke = s->wait();
+        done->signal();
+    });
+    s->signal();
+    done->wait();
+    waiter->join();
+    EXPECT_TRUE(woke);
+}
+
+TEST(Semaphore, OneSignalReleasesOneOfTwoWaiters)
+{
+    VirtualTime time;
+    auto s = Semaphore::create();
+    auto deadline = Deadline::after(10);
+    std::atomic<int> got{0}, timedOut{0};
+    auto wait = [&] { (s->wait(deadline) ? got : timedOut)++; };
+    auto a = Thread::create("test.a", wait);
+    auto b = Thread::create("test.b", wait);
+    s->signal();
+    time.advance(10);
+    a->join();
+    b->join();
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(timedOut, 1);
+}

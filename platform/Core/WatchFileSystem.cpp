@@ -1,0 +1,283 @@
+#include <Core/WatchFileSystem.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+// Folders nested deeper than this are not removed (each level holds an open descriptor).
+constexpr int kMaxRemoveDepth = 256;
+
+void setError(ErrorPtr* error, ErrorPtr e)
+{
+    if (error)
+        *error = std::move(e);
+}
+
+bool writeAll(int fd, std::string_view contents)
+{
+    while (!contents.empty()) {
+        ssize_t n = ::write(fd, contents.data(), contents.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        contents.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool makeHostDirectories(const std::string& path, mode_t mode, ErrorPtr* error)
+{
+    std::string partial;
+    for (const auto& part : WatchPath::components(path)) {
+        partial += '/';
+        partial += part;
+        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) {
+            setError(error, fileError(errno, "Cannot make the folder", partial));
+            return false;
+        }
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        setError(error, fileError(ENOTDIR, "Not a folder", path));
+        return false;
+    }
+    return true;
+}
+
+// Empties the folder open as `dirFd` (which this takes over), never following links.
+bool removeContents(int dirFd, const std::string& path, int depth, ErrorPtr* error)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        setError(error, fileError(errno, "Cannot read the folder", path));
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    for (const auto& name : names) {
+        struct stat st;
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        std::string child = path + "/" + name;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth >= kMaxRemoveDepth) {
+                setError(error, fileError(ELOOP, "Folders nested too deep in", child));
+                ok = false;
+                continue;
+            }
+            int childFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0 || !removeContents(childFd, child, depth + 1, error)) {
+                if (childFd < 0)
+                    setError(error, fileError(errno, "Cannot open the folder", child));
+                ok = false;
+                continue;
+            }
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
+                setError(error, fileError(errno, "Cannot remove the folder", child));
+                ok = false;
+            }
+        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            setError(error, fileError(errno, "Cannot remove", child));
+            ok = false;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+}
+
+bool WatchFileSystem::exists(std::string_view watchPath)
+{
+    auto host = WatchPath::hostPath(watchPath);
+    struct stat st;
+    return host && ::lstat(host->c_str(), &st) == 0;
+}
+
+bool WatchFileSystem::isDirectory(std::string_view watchPath)
+{
+    auto host = WatchPath::hostPath(watchPath);
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WatchFileSystem::makeDirectories(std::string_view watchPath, mode_t mode, ErrorPtr* error)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    return host && makeHostDirectories(*host, mode, error);
+}
+
+std::optional<std::string> WatchFileSystem::readFile(std::string_view watchPath, ErrorPtr* error, size_t maxBytes)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    if (!host)
+        return std::nullopt;
+    FileDescriptor fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        setError(error, fileError(errno, "Cannot open", watchPath));
+        return std::nullopt;
+    }
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setError(error, fileError(errno, "Cannot read", watchPath));
+            return std::nullopt;
+        }
+        if (n == 0)
+            return out;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            setError(error, fileError(EFBIG, "File too large", watchPath));
+            return std::nullopt;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WatchFileSystem::writeHostFileAtomically(const std::string& hostPath, std::string_view contents, mode_t mode,
+                                              ErrorPtr* error)
+{
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash + 1 == hostPath.size()) {
+        setError(error, fileError(EINVAL, "Not a file path", hostPath));
+        return false;
+    }
+    std::string folder = slash == 0 ? "/" : hostPath.substr(0, slash);
+    if (!makeHostDirectories(folder, 0755, error))
+        return false;
+    auto temp = TempFiles::makeHostFile(folder, "." + hostPath.substr(slash + 1) + ".XXXXXXXX", ".tmp", error);
+    if (!temp)
+        return false;
+    int fd = temp->fd.get();
+    bool ok = writeAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fdatasync(fd) == 0;
+    int code = errno;
+    temp->fd.reset();
+    if (ok && ::rename(temp->hostPath.c_str(), hostPath.c_str()) == 0)
+        return true;
+    if (ok)
+        code = errno;
+    ::unlink(temp->hostPath.c_str());
+    setError(error, fileError(code, "Cannot write", hostPath));
+    return false;
+}
+
+bool WatchFileSystem::writeFileAtomically(std::string_view watchPath, std::string_view contents, mode_t mode,
+                                          ErrorPtr* error)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    return host && writeHostFileAtomically(*host, contents, mode, error);
+}
+
+bool WatchFileSystem::removeHostTree(const std::string& hostPath, ErrorPtr* error)
+{
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        setError(error, fileError(errno, "Cannot remove", hostPath));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            setError(error, fileError(errno, "Cannot open the folder", hostPath));
+            return false;
+        }
+        if (!removeContents(fd, hostPath, 1, error))
+            return false;
+        if (::rmdir(hostPath.c_str()) != 0) {
+            setError(error, fileError(errno, "Cannot remove the folder", hostPath));
+            return false;
+        }
+        return true;
+    }
+    if (::unlink(hostPath.c_str()) != 0 && errno != ENOENT) {
+        setError(error, fileError(errno, "Cannot remove", hostPath));
+        return false;
+    }
+    return true;
+}
+
+bool WatchFileSystem::removeTree(std::string_view watchPath, ErrorPtr* error)
+{
+    auto normal = WatchPath::normalize(watchPath);
+    if (normal && *normal == "/") {
+        setError(error, fileError(EPERM, "Refusing to remove the watch root", watchPath));
+        return false;
+    }
+    auto host = WatchPath::hostPath(watchPath, error);
+    return host && removeHostTree(*host, error);
+}
+
+std::optional<std::vector<std::string>> WatchFileSystem::listDirectory(std::string_view watchPath, ErrorPtr* error)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    if (!host)
+        return std::nullopt;
+    DIR* dir = ::opendir(host->c_str());
+    if (!dir) {
+        setError(error, fileError(errno, "Cannot read the folder", watchPath));
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<WatchFileSystem::Dates> WatchFileSystem::fileDates(std::string_view watchPath, ErrorPtr* error)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    if (!host)
+        return std::nullopt;
+    struct statx sx;
+    if (::statx(AT_FDCWD, host->c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_CTIME, &sx) != 0) {
+        setError(error, fileError(errno, "Cannot read the dates of", watchPath));
+        return std::nullopt;
+    }
+    auto seconds = [](const struct statx_timestamp& t) {
+        return Date::fromTimeIntervalSince1970(static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9);
+    };
+    Dates dates;
+    dates.modified = seconds(sx.stx_mtime);
+    dates.created = (sx.stx_mask & STATX_BTIME) ? seconds(sx.stx_btime) : seconds(sx.stx_ctime);
+    return dates;
+}
+
+std::optional<uint64_t> WatchFileSystem::fileSize(std::string_view watchPath, ErrorPtr* error)
+{
+    auto host = WatchPath::hostPath(watchPath, error);
+    if (!host)
+        return std::nullopt;
+    struct stat st;
+    if (::stat(host->c_str(), &st) != 0) {
+        setError(error, fileError(errno, "Cannot read the size of", watchPath));
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(st.st_size);
+}
+
+}
