@@ -1,0 +1,25 @@
+// platform/UI/Responder.h
+#pragma once
+#include <Core/Object.h>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class Touch;        // defined by the touch delivery layer
+class TouchEvent;   // likewise: the event that carries the touches of one delivery
+using TouchSet = std::vector<std::shared_ptr<Touch>>;
+
+// Something that can handle touches. Unhandled touches go up the responder chain (view, its view controller
+// when it is the controller's root view, superview, ..., window).
+class Responder : public core::Object {
+public:
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual void touchesBegan(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event);
+    virtual void touchesMoved(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event);
+    virtual void touchesEnded(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event);
+    virtual void touchesCancelled(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event);
+};
+
+}

@@ -1,0 +1,32 @@
+#include <UI/Screen.h>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+std::shared_ptr<Screen>& storage()
+{
+    static std::shared_ptr<Screen> screen;
+    return screen;
+}
+}
+
+std::shared_ptr<Screen> Screen::mainScreen()
+{
+    auto& s = storage();
+    if (!s)
+        s = std::make_shared<Screen>(kRegularSize, 2.0);
+    return s;
+}
+
+void Screen::setMainScreen(std::shared_ptr<Screen> screen) { storage() = std::move(screen); }
+
+double Screen::ceilToPixels(double points) const
+{
+    // A hair of tolerance so that lengths computed as exact pixel multiples do not round up a whole pixel.
+    return std::ceil(points * m_scale - 1e-6) / m_scale;
+}
+
+double Screen::roundToPixels(double points) const { return std::round(points * m_scale) / m_scale; }
+
+}

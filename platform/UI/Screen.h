@@ -1,0 +1,34 @@
+// platform/UI/Screen.h
+#pragma once
+#include <UI/Geometry.h>
+#include <memory>
+
+namespace ui {
+
+// The watch's display: size in points and pixels per point. The main screen is the regular watch's (184 x 224
+// points at 2x) until the device profile or a test sets another.
+class Screen {
+public:
+    Screen(const Size& size, double scale) : m_size(size), m_scale(scale) {}
+    static constexpr Size kRegularSize{184, 224};
+    static constexpr Size kCompactSize{162, 197};
+
+    static std::shared_ptr<Screen> mainScreen();
+    static void setMainScreen(std::shared_ptr<Screen> screen);   // test seam and device profile; empty resets
+
+    Rect bounds() const { return {0, 0, m_size.width, m_size.height}; }
+    double scale() const { return m_scale; }
+    Size pixelSize() const { return {m_size.width * m_scale, m_size.height * m_scale}; }
+    void setSize(const Size& size) { m_size = size; }
+    void setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
+
+    // Rounds a length up to whole pixels of this screen (how text and images are measured for layout).
+    double ceilToPixels(double points) const;
+    double roundToPixels(double points) const;
+
+private:
+    Size m_size;
+    double m_scale;
+};
+
+}

@@ -1,0 +1,84 @@
+#include <UI/Image.h>
+#include <UI/Layer.h>
+#include <UI/Renderer.h>
+#include <UI/Screenshots.h>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace ui {
+
+namespace {
+std::unique_ptr<Screenshots>& storage()
+{
+    static std::unique_ptr<Screenshots> s;
+    return s;
+}
+
+std::string programName()
+{
+    std::ifstream in("/proc/self/comm");
+    std::string name;
+    std::getline(in, name);
+    std::string safe;
+    for (char c : name)
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+    return safe.empty() ? "screen" : safe;
+}
+}
+
+Screenshots& Screenshots::shared()
+{
+    auto& s = storage();
+    if (!s)
+        s.reset(new Screenshots());
+    return *s;
+}
+
+void Screenshots::resetShared() { storage().reset(); }
+
+Screenshots::Screenshots() : m_prefix(programName())
+{
+    if (const char* folder = std::getenv("ORRIN_SCREENSHOTS"))
+        setFolder(folder);
+}
+
+void Screenshots::setFolder(std::string folder)
+{
+    m_folder = std::move(folder);
+    if (!m_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(m_folder, ec);
+    }
+    m_lastChange = UINT64_MAX;
+}
+
+void Screenshots::settle()
+{
+    if (!isEnabled() || m_busy)
+        return;
+    uint64_t change = Layer::changeCount();
+    if (change == m_lastChange)
+        return;
+    m_busy = true;   // rendering lays windows out, which would come back here
+    auto image = Renderer::renderScreen();
+    m_busy = false;
+    m_lastChange = Layer::changeCount();
+    if (!image)
+        return;
+    uint64_t hash = image->contentHash();
+    if (m_count > 0 && hash == m_lastHash)
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "-%04u.png", m_count + 1);
+    std::string path = (std::filesystem::path(m_folder) / (m_prefix + name)).string();
+    if (image->writePNG(path)) {
+        m_lastHash = hash;
+        ++m_count;
+        m_lastPath = path;
+    }
+}
+
+}

@@ -1,0 +1,89 @@
+#include <UI/Application.h>
+#include <UI/Image.h>
+#include <UI/Renderer.h>
+#include <UI/Screen.h>
+#include <UI/ViewController.h>
+#include <UI/Window.h>
+
+namespace ui {
+
+Window::Window(const Rect& frame) : View(frame)
+{
+    View::setHidden(true);
+}
+
+Window::~Window()
+{
+    if (m_rootViewController)
+        m_rootViewController->setHostWindow(nullptr);
+}
+
+std::shared_ptr<Window> Window::create(const Rect& frame) { return std::make_shared<Window>(frame); }
+
+std::shared_ptr<Window> Window::createOnMainScreen() { return create(Screen::mainScreen()->bounds()); }
+
+std::shared_ptr<Screen> Window::screen() const { return m_screen ? m_screen : Screen::mainScreen(); }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller)
+{
+    if (m_rootViewController == controller)
+        return;
+    bool visible = isVisible();
+    if (m_rootViewController) {
+        if (visible)
+            m_rootViewController->beginAppearanceTransition(false, false);
+        m_rootViewController->view()->removeFromSuperview();
+        if (visible)
+            m_rootViewController->endAppearanceTransition();
+        m_rootViewController->setHostWindow(nullptr);
+    }
+    m_rootViewController = std::move(controller);
+    if (m_rootViewController) {
+        m_rootViewController->setHostWindow(this);
+        auto view = m_rootViewController->view();
+        view->setFrame(bounds());
+        view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+        if (visible)
+            m_rootViewController->beginAppearanceTransition(true, false);
+        addSubview(view);
+        if (visible)
+            m_rootViewController->endAppearanceTransition();
+    }
+}
+
+void Window::setHidden(bool hidden)
+{
+    if (hidden == isHidden())
+        return;
+    if (m_rootViewController)
+        m_rootViewController->beginAppearanceTransition(!hidden, false);
+    View::setHidden(hidden);
+    auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
+    if (self)
+        Application::shared()->windowVisibilityChanged(self, !hidden);
+    if (hidden)
+        m_isKey = false;
+    if (m_rootViewController)
+        m_rootViewController->endAppearanceTransition();
+}
+
+void Window::makeKeyWindow()
+{
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    Application::shared()->windowBecameKey(self);
+    becomeKeyWindow();
+}
+
+void Window::makeKeyAndVisible()
+{
+    setHidden(false);
+    makeKeyWindow();
+}
+
+std::shared_ptr<Image> Window::snapshot()
+{
+    layoutIfNeeded();
+    return Renderer::renderView(*this, screen()->scale());
+}
+
+}
