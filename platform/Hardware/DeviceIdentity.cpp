@@ -1,0 +1,48 @@
+#include <Hardware/DeviceIdentity.h>
+#include <Hardware/ProfileNode.h>
+#include <Hardware/SharedInstance.h>
+
+namespace hw {
+
+namespace {
+SharedInstance<DeviceIdentity>& instance()
+{
+    static SharedInstance<DeviceIdentity> shared;
+    return shared;
+}
+}
+
+std::shared_ptr<DeviceIdentity> DeviceIdentity::shared()
+{
+    return instance().get();
+}
+
+void DeviceIdentity::setShared(std::shared_ptr<DeviceIdentity> identity)
+{
+    instance().set(std::move(identity));
+}
+
+std::shared_ptr<DeviceIdentity> DeviceIdentity::create(int64_t variant, std::string model)
+{
+    return std::make_shared<DeviceIdentity>(variant, std::move(model));
+}
+
+std::shared_ptr<DeviceIdentity> DeviceIdentity::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
+{
+    auto identity = create();
+    core::ErrorPtr failure = readProfileSection(profile, "device", [&](const ProfileNode& section) {
+        section.allowOnly({"variant", "model"});
+        int64_t variant = section.has("variant") ? section.member("variant").integer(0, 1) : 1;
+        std::string model = section.has("model") ? section.member("model").string() : std::string();
+        identity = create(variant, std::move(model));
+    });
+    if (failure) {
+        identity = create();
+        identity->m_loadError = failure;
+        if (error)
+            *error = failure;
+    }
+    return identity;
+}
+
+}

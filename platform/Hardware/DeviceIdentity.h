@@ -1,0 +1,31 @@
+// platform/Hardware/DeviceIdentity.h
+#pragma once
+#include <Core/DeviceProfile.h>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace hw {
+
+// What kind of watch this is: the device variant (0 compact, 1 regular) that layouts choose by, and the
+// model name shown in descriptions. An empty watch is regular. Loaded from the profile's "device" section.
+class DeviceIdentity {
+public:
+    static std::shared_ptr<DeviceIdentity> shared();
+    static void setShared(std::shared_ptr<DeviceIdentity> identity);   // test seam; empty = load again
+    static std::shared_ptr<DeviceIdentity> create(int64_t variant = 1, std::string model = {});
+    static std::shared_ptr<DeviceIdentity> fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error);
+
+    int64_t variant() const { return m_variant; }
+    const std::string& model() const { return m_model; }
+    core::ErrorPtr loadError() const { return m_loadError; }
+
+    DeviceIdentity(int64_t variant, std::string model) : m_variant(variant), m_model(std::move(model)) {}
+
+private:
+    int64_t m_variant;
+    std::string m_model;
+    core::ErrorPtr m_loadError;
+};
+
+}

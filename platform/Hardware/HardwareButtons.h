@@ -1,0 +1,73 @@
+// platform/Hardware/HardwareButtons.h
+#pragma once
+#include <Core/DeviceProfile.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hw {
+
+// Button kinds and event kinds of the hardware buttons, as the shell's button listener numbers them.
+enum HardwareButtonKind : uint32_t { kButtonCrown = 1, kButtonSide = 2, kButtonRingerSwitch = 3 };
+enum HardwareButtonEventKind : uint32_t {
+    kButtonEventDown = 0,
+    kButtonEventUp = 1,
+    kButtonEventPress = 2,
+    kButtonEventDoublePress = 3,
+    kButtonEventLongPress = 4,
+    kButtonEventSwitchOff = 5,   // the ringer switch moved to silent
+    kButtonEventSwitchOn = 6,
+};
+
+struct HardwareButtonEvent {
+    uint32_t button = 0;
+    uint32_t event = 0;
+    double timestamp = 0;   // monotonic seconds of the installed clock
+};
+
+// The event source of the watch's hardware buttons in this process. Listeners take events by priority,
+// highest first (equal priorities in the order they were added); a listener that answers YES consumes the
+// event and those below it do not see it. Loaded from the device profile on first use (which buttons the
+// watch has, the ringer switch's position); tests replace it with `setShared`.
+class HardwareButtons {
+public:
+    using Listener = std::function<bool(const HardwareButtonEvent&)>;
+
+    static std::shared_ptr<HardwareButtons> shared();
+    static void setShared(std::shared_ptr<HardwareButtons> buttons);   // test seam; empty = load again
+    static std::shared_ptr<HardwareButtons> create(std::vector<uint32_t> buttons = {});
+    static std::shared_ptr<HardwareButtons> fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error);
+
+    std::vector<uint32_t> buttons() const;
+    bool hasButton(uint32_t button) const;
+    // The ringer switch's position (YES: ring), absent on a watch without one.
+    std::optional<bool> switchIsOn() const;
+
+    uint64_t addListener(int priority, Listener listener);   // a token, never 0
+    void removeListener(uint64_t token);
+
+    // Sends an event of a button of this watch to the listeners, on the calling thread. Returns whether a
+    // listener consumed it; an event of a button the watch lacks goes nowhere. Switch events move the switch.
+    bool press(uint32_t button, uint32_t event);
+
+    core::ErrorPtr loadError() const { return m_loadError; }
+
+private:
+    struct Entry {
+        uint64_t token;
+        int priority;
+        Listener listener;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<uint32_t> m_buttons;
+    std::optional<bool> m_switchOn;
+    std::vector<Entry> m_listeners;
+    uint64_t m_nextToken = 1;
+    core::ErrorPtr m_loadError;
+};
+
+}

@@ -1,0 +1,69 @@
+#include <Core/DeviceProfile.h>
+#include <Hardware/HardwareButtons.h>
+#include <gtest/gtest.h>
+
+using namespace hw;
+
+TEST(HardwareButtons, ListenersTakeEventsByPriority)
+{
+    auto buttons = HardwareButtons::create({kButtonCrown, kButtonSide});
+    std::vector<std::string> seen;
+    auto app = buttons->addListener(26, [&](const HardwareButtonEvent& e) {
+        seen.push_back("app:" + std::to_string(e.button) + "/" + std::to_string(e.event));
+        return true;
+    });
+    bool testConsumes = false;
+    auto test = buttons->addListener(200, [&](const HardwareButtonEvent& e) {
+        seen.push_back("test:" + std::to_string(e.button) + "/" + std::to_string(e.event));
+        return testConsumes;
+    });
+    buttons->addListener(5, [&](const HardwareButtonEvent&) {
+        seen.push_back("shell");
+        return false;
+    });
+
+    EXPECT_TRUE(buttons->press(kButtonSide, kButtonEventPress));
+    EXPECT_EQ(seen, (std::vector<std::string>{"test:2/2", "app:2/2"})) << "highest first; the app consumes";
+    seen.clear();
+    testConsumes = true;
+    EXPECT_TRUE(buttons->press(kButtonCrown, kButtonEventDown));
+    EXPECT_EQ(seen, (std::vector<std::string>{"test:1/0"}));
+    seen.clear();
+    buttons->removeListener(test);
+    buttons->removeListener(app);
+    EXPECT_FALSE(buttons->press(kButtonCrown, kButtonEventUp));
+    EXPECT_EQ(seen, (std::vector<std::string>{"shell"}));
+    seen.clear();
+    EXPECT_FALSE(buttons->press(kButtonRingerSwitch, kButtonEventSwitchOff)) << "this watch has no switch";
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(buttons->switchIsOn().has_value());
+}
+
+TEST(HardwareButtons, TheRingerSwitchKeepsItsPosition)
+{
+    core::ErrorPtr error;
+    auto profile = core::DeviceProfile::fromJson(R"({"buttons": {"kinds": [1, 2, 3], "switchOn": false}})", "d.json", &error);
+    auto buttons = HardwareButtons::fromProfile(*profile, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(buttons->switchIsOn(), false);
+    buttons->press(kButtonRingerSwitch, kButtonEventSwitchOn);
+    EXPECT_EQ(buttons->switchIsOn(), true);
+
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"buttons": {"kinds": [4]}})", "buttons.kinds[0]: expected an integer from 1 to 3, found 4"},
+        {R"({"buttons": {"kinds": [1, 1]}})", "buttons.kinds[1]: button kind given twice"},
+        {R"({"buttons": {"kinds": [1], "switchOn": true}})", "buttons.switchOn: a watch without a ringer switch"},
+    };
+    for (const auto& c : cases) {
+        core::ErrorPtr e;
+        auto p = core::DeviceProfile::fromJson(c.json, "d.json", &e);
+        auto b = HardwareButtons::fromProfile(*p, &e);
+        ASSERT_NE(e, nullptr) << c.json;
+        EXPECT_NE(e->localizedDescription().find(c.message), std::string::npos) << e->localizedDescription();
+        EXPECT_TRUE(b->buttons().empty());
+    }
+}

@@ -1,0 +1,66 @@
+// platform/Hardware/MultitouchController.h
+#pragma once
+#include <Core/DeviceProfile.h>
+#include <Core/Value.h>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace hw {
+
+// The touch controller of the watch, as the multitouch device interface sees it: whether there is one,
+// whether it senses force, what starting it answers, its reports by id and the registry service behind it.
+// Loaded from the device profile on first use; tests replace it with `setShared` or change it directly.
+class MultitouchController {
+public:
+    struct Report {
+        core::Data bytes;           // what a read gives when code is 0
+        int32_t code = 0;           // a failing read's return code
+    };
+
+    static std::shared_ptr<MultitouchController> shared();
+    static void setShared(std::shared_ptr<MultitouchController> controller);   // test seam; empty = load again
+    static std::shared_ptr<MultitouchController> create(bool present = true);
+    static std::shared_ptr<MultitouchController> fromProfile(const core::DeviceProfile& profile,
+                                                             core::ErrorPtr* error);
+
+    bool isPresent() const;
+    void setPresent(bool present);
+    bool supportsForce() const;
+    void setSupportsForce(bool supports);
+    int32_t startCode() const;          // 0: starting succeeds
+    void setStartCode(int32_t code);
+    // The registry matching that finds the controller's service (empty: no service).
+    core::Dictionary serviceMatching() const;
+    void setServiceMatching(core::Dictionary matching);
+
+    std::optional<Report> report(uint8_t id) const;
+    void setReport(uint8_t id, core::Data bytes);
+    void setReportFailure(uint8_t id, int32_t code);
+
+    // Book-keeping of the device handles, for tests: how many are open now, and the last start option.
+    int openHandles() const;
+    std::optional<uint32_t> lastStartOption() const;
+
+    core::ErrorPtr loadError() const { return m_loadError; }
+
+private:
+    friend class MTDevice;
+    void noteOpened();
+    void noteReleased();
+    void noteStarted(uint32_t option);
+
+    mutable std::mutex m_mutex;
+    bool m_present = false;
+    bool m_supportsForce = false;
+    int32_t m_startCode = 0;
+    core::Dictionary m_serviceMatching;
+    std::map<uint8_t, Report> m_reports;
+    int m_openHandles = 0;
+    std::optional<uint32_t> m_lastStartOption;
+    core::ErrorPtr m_loadError;
+};
+
+}
