@@ -1,0 +1,305 @@
+#include <Connection/Connection.h>
+
+#include <Core/DispatchQueue.h>
+#include <Core/Log.h>
+#include <Core/WatchFileSystem.h>
+#include <Core/WatchPath.h>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace ipc {
+
+namespace {
+
+const core::Log& connectionLog()
+{
+    static const core::Log log(core::Log::kDefaultCategory, "com.tamber.connection");
+    return log;
+}
+
+core::ErrorPtr makeError(int64_t code, const std::string& why)
+{
+    return core::Error::create(Connection::kErrorDomain, code, why);
+}
+
+}
+
+std::optional<std::string> Connection::socketPathForService(const std::string& serviceName, core::ErrorPtr* error)
+{
+    if (serviceName.empty() || serviceName.find('/') != std::string::npos || serviceName[0] == '.') {
+        if (error)
+            *error = makeError(NotConnected, "bad service name \"" + serviceName + "\"");
+        return std::nullopt;
+    }
+    if (!core::WatchFileSystem::makeDirectories("/var/run", 0700, error))
+        return std::nullopt;
+    auto path = core::WatchPath::hostPath("/var/run/" + serviceName + ".socket", error);
+    if (!path)
+        return std::nullopt;
+    if (path->size() >= sizeof(sockaddr_un::sun_path)) {
+        if (error)
+            *error = makeError(NotConnected, "socket path too long: " + *path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::shared_ptr<Connection> Connection::create(std::string serviceName, PeerRequirement serverRequirement)
+{
+    return std::make_shared<Connection>(std::move(serviceName), std::move(serverRequirement), -1, std::nullopt);
+}
+
+std::shared_ptr<Connection> Connection::adopt(int fd, PeerCredentials peer)
+{
+    return std::make_shared<Connection>(std::string(), PeerRequirement(), fd, std::move(peer));
+}
+
+Connection::Connection(std::string serviceName, PeerRequirement requirement, int fd, std::optional<PeerCredentials> peer)
+    : m_serviceName(std::move(serviceName)), m_requirement(std::move(requirement)),
+      m_queue(core::DispatchQueue::create("ipc.connection." + m_serviceName)), m_fd(fd), m_peer(std::move(peer))
+{
+}
+
+Connection::~Connection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void Connection::setExportedHandler(ExportedHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_exported = std::move(handler);
+}
+
+void Connection::setInvalidationHandler(std::function<void(core::ErrorPtr)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_invalidation = std::move(handler);
+}
+
+std::optional<PeerCredentials> Connection::peer() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peer;
+}
+
+void Connection::resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_resumed || m_invalid)
+            return;
+        m_resumed = true;
+    }
+    // Connecting and the checks happen here, on the caller's thread, so that a call made right after
+    // `resume` finds the socket ready (or the connection already invalid).
+    if (m_fd < 0)
+        open();
+    if (m_invalid)
+        return;
+    auto self = shared_from_this();
+    core::DispatchQueue::global()->async([self] { self->readLoop(); });
+}
+
+void Connection::open()
+{
+    core::ErrorPtr error;
+    auto path = socketPathForService(m_serviceName, &error);
+    if (!path)
+        return fail(NotConnected, error ? error->localizedDescription() : "no socket path");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(NotConnected, std::string("socket: ") + std::strerror(errno));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int e = errno;
+        ::close(fd);
+        return fail(NotConnected, "cannot reach " + m_serviceName + ": " + std::strerror(e));
+    }
+    auto peer = PeerCredentials::ofSocket(fd);
+    std::string why;
+    if (!peer || !m_requirement.accepts(*peer, &why)) {
+        ::close(fd);
+        connectionLog().error("Refusing the peer of %@: %@", m_serviceName,
+                              peer ? why : std::string("no credentials"));
+        return fail(PeerRefused, "peer of " + m_serviceName + " refused: " + (peer ? why : "no credentials"));
+    }
+    std::lock_guard lock(m_mutex);
+    m_fd = fd;
+    m_peer = peer;
+}
+
+void Connection::readLoop()
+{
+    int fd;
+    {
+        std::lock_guard lock(m_mutex);
+        fd = m_fd;
+    }
+    FrameReader reader;
+    uint8_t buffer[16384];
+    while (!m_invalid) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(Closed, "connection closed");
+        reader.append(buffer, static_cast<size_t>(n));
+        for (;;) {
+            core::Value value;
+            core::ErrorPtr error;
+            auto status = reader.next(value, &error);
+            if (status == FrameReader::Status::NeedMore)
+                break;
+            if (status == FrameReader::Status::Failed)
+                return fail(Malformed, error->localizedDescription());
+            auto self = shared_from_this();
+            m_queue->async([self, value] { self->handleFrame(value); });
+        }
+    }
+}
+
+void Connection::handleFrame(const core::Value& value)
+{
+    if (m_invalid)
+        return;
+    core::ErrorPtr error;
+    auto message = Message::fromValue(value, &error);
+    if (!message) {
+        fail(Malformed, error->localizedDescription());
+        return;
+    }
+    if (message->kind == Message::Kind::Call)
+        return handleCall(*message);
+    Response response;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_pending.find(message->serial);
+        if (it == m_pending.end())
+            return;   // a reply nobody waits for (late, or made up by the peer) is dropped
+        response = std::move(it->second);
+        m_pending.erase(it);
+    }
+    response(message->arguments, nullptr);
+}
+
+void Connection::handleCall(const Message& message)
+{
+    ExportedHandler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_exported;
+    }
+    Reply reply;
+    if (message.wantsReply) {
+        std::weak_ptr<Connection> weak = shared_from_this();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        uint64_t serial = message.serial;
+        reply = [weak, answered, serial](core::Array arguments) {
+            if (answered->exchange(true))
+                return;
+            if (auto self = weak.lock()) {
+                Message m;
+                m.kind = Message::Kind::Reply;
+                m.serial = serial;
+                m.arguments = std::move(arguments);
+                self->send(m);
+            }
+        };
+    }
+    if (!handler) {
+        connectionLog().error("No exported operation for \"%@\"", message.operation);
+        return;
+    }
+    handler(message.operation, message.arguments, reply);
+}
+
+void Connection::call(const std::string& operation, core::Array arguments, Response response)
+{
+    Message m;
+    m.kind = Message::Kind::Call;
+    m.operation = operation;
+    m.arguments = std::move(arguments);
+    m.wantsReply = static_cast<bool>(response);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalid || m_fd < 0) {
+            if (response)
+                m_queue->async([response] { response(std::nullopt, makeError(NotConnected, "not connected")); });
+            return;
+        }
+        m.serial = m_nextSerial++;
+        if (response)
+            m_pending.emplace(m.serial, std::move(response));
+    }
+    if (!send(m))
+        fail(WriteFailed, "cannot send " + operation);
+}
+
+bool Connection::send(const Message& message)
+{
+    std::vector<uint8_t> frame = FrameReader::encode(message.toValue());
+    int fd;
+    {
+        std::lock_guard lock(m_mutex);
+        fd = m_fd;
+    }
+    if (fd < 0 || m_invalid)
+        return false;
+    std::lock_guard lock(m_writeMutex);
+    size_t done = 0;
+    while (done < frame.size()) {
+        ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void Connection::invalidate()
+{
+    fail(Closed, "invalidated");
+}
+
+void Connection::fail(int64_t code, const std::string& why)
+{
+    if (m_invalid.exchange(true))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);   // wakes the read loop; the descriptor is closed with the object
+    }
+    if (code != Closed)
+        connectionLog().error("Connection %@ invalidated: %@", m_serviceName, why);
+    auto error = makeError(code, why);
+    auto self = shared_from_this();
+    m_queue->async([self, error] { self->finish(error); });
+}
+
+void Connection::finish(core::ErrorPtr error)
+{
+    std::map<uint64_t, Response> pending;
+    std::function<void(core::ErrorPtr)> invalidation;
+    {
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+        invalidation = std::move(m_invalidation);
+        m_exported = nullptr;   // breaks cycles through handlers that hold their owner
+    }
+    for (auto& [serial, response] : pending)
+        response(std::nullopt, error);
+    if (invalidation)
+        invalidation(error);
+}
+
+}

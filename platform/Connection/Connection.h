@@ -1,0 +1,92 @@
+// platform/Connection/Connection.h
+#pragma once
+#include <Connection/FrameReader.h>
+#include <Connection/Message.h>
+#include <Connection/PeerCredentials.h>
+#include <Core/DispatchQueue.h>
+#include <Core/Error.h>
+#include <Core/Value.h>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace ipc {
+
+
+// One end of an inter-process connection: a Unix stream socket carrying framed values. Each side exports
+// operations (`setExportedHandler`) and calls the other side's (`call`). Every handler runs on the
+// connection's own serial queue, in the order the messages arrived.
+//
+//   auto c = Connection::create("com.tamber.checkwelld", PeerRequirement::privilegedService("checkwelld"));
+//   c->setExportedHandler([](const std::string& op, const core::Array& args, Connection::Reply reply) { ... });
+//   c->resume();                                   // connects; the peer is checked before anything is sent
+//   c->call("sendMessage:data:expectsResponse:response:", {...}, [](auto reply, auto error) { ... });
+//
+// A peer that fails the requirement, a closed socket or a malformed frame invalidates the connection: the
+// invalidation handler runs once, pending calls get their response with an error, later calls fail at once.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    static constexpr const char* kErrorDomain = "ipc.connection";
+    enum ErrorCode : int64_t { NotConnected = 1, PeerRefused = 2, Closed = 3, Malformed = 4, WriteFailed = 5 };
+
+    // Answers a call that wants a reply; at most once (a second answer is ignored).
+    using Reply = std::function<void(core::Array arguments)>;
+    // An exported operation; `reply` is empty when the caller does not wait for an answer.
+    using ExportedHandler = std::function<void(const std::string& operation, const core::Array& arguments, Reply reply)>;
+    // The answer to a call: the reply's arguments, or an error when none can come.
+    using Response = std::function<void(std::optional<core::Array> reply, core::ErrorPtr error)>;
+
+    // A client connection to a named service; nothing happens before `resume`.
+    static std::shared_ptr<Connection> create(std::string serviceName, PeerRequirement serverRequirement);
+    // A connection over a socket accepted by a listener, whose peer was checked already.
+    static std::shared_ptr<Connection> adopt(int fd, PeerCredentials peer);
+    ~Connection();
+
+    // The socket file of a service, under the watch root: "/var/run/<name>.socket".
+    static std::optional<std::string> socketPathForService(const std::string& serviceName, core::ErrorPtr* error);
+
+    void setExportedHandler(ExportedHandler handler);
+    void setInvalidationHandler(std::function<void(core::ErrorPtr)> handler);
+    void resume();
+    void invalidate();
+
+    // Calls the peer's operation. With a response, the peer is asked for a reply; it comes on the queue.
+    void call(const std::string& operation, core::Array arguments, Response response = {});
+
+    bool isValid() const { return !m_invalid.load(); }
+    std::optional<PeerCredentials> peer() const;
+    const std::string& serviceName() const { return m_serviceName; }
+
+    Connection(std::string serviceName, PeerRequirement requirement, int fd, std::optional<PeerCredentials> peer);
+
+private:
+    void open();
+    void readLoop();
+    void handleFrame(const core::Value& value);
+    void handleCall(const Message& message);
+    void fail(int64_t code, const std::string& why);
+    bool send(const Message& message);
+    void finish(core::ErrorPtr error);
+
+    std::string m_serviceName;
+    PeerRequirement m_requirement;
+    std::shared_ptr<core::DispatchQueue> m_queue;
+
+    mutable std::mutex m_mutex;
+    int m_fd = -1;
+    std::optional<PeerCredentials> m_peer;
+    bool m_resumed = false;
+    std::atomic<bool> m_invalid{false};
+    ExportedHandler m_exported;
+    std::function<void(core::ErrorPtr)> m_invalidation;
+    std::map<uint64_t, Response> m_pending;
+    uint64_t m_nextSerial = 1;
+    std::mutex m_writeMutex;
+};
+
+}

@@ -1,0 +1,288 @@
+#include <Connection/Connection.h>
+#include <Connection/Listener.h>
+#include <Core/Semaphore.h>
+#include <Core/TemporaryWatchRoot.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using ipc::Connection;
+using ipc::Listener;
+using ipc::PeerRequirement;
+
+namespace {
+
+constexpr double kSafety = 20;   // real seconds; only a guard against a hang
+
+bool waitFor(const std::shared_ptr<core::Semaphore>& s)
+{
+    return s->wait(core::Deadline::after(kSafety));
+}
+
+// A service in this process that echoes its calls and remembers its connections. Its state is shared with
+// the handlers, which may still run after the service object is gone.
+struct EchoState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<std::string> calls;
+    std::shared_ptr<core::Semaphore> called = core::Semaphore::create();
+    std::shared_ptr<core::Semaphore> invalidated = core::Semaphore::create();
+    std::vector<core::ErrorPtr> invalidations;
+};
+
+struct EchoService {
+    std::shared_ptr<Listener> listener;
+    std::shared_ptr<EchoState> state = std::make_shared<EchoState>();
+    std::mutex& mutex = state->mutex;
+    std::vector<std::shared_ptr<Connection>>& connections = state->connections;
+    std::vector<std::string>& calls = state->calls;
+    std::shared_ptr<core::Semaphore>& called = state->called;
+    std::shared_ptr<core::Semaphore>& invalidated = state->invalidated;
+    std::vector<core::ErrorPtr>& invalidations = state->invalidations;
+
+    explicit EchoService(PeerRequirement clients = PeerRequirement::sameUser())
+    {
+        core::ErrorPtr error;
+        listener = Listener::create("test.echo", clients, &error);
+        EXPECT_TRUE(listener) << (error ? error->description() : "");
+        auto shared = state;
+        listener->setNewConnectionHandler([shared](std::shared_ptr<Connection> c) {
+            c->setExportedHandler([shared](const std::string& op, const core::Array& args, Connection::Reply reply) {
+                {
+                    std::lock_guard lock(shared->mutex);
+                    shared->calls.push_back(op);
+                }
+                if (reply)
+                    reply(args);
+                shared->called->signal();
+            });
+            c->setInvalidationHandler([shared](core::ErrorPtr e) {
+                {
+                    std::lock_guard lock(shared->mutex);
+                    shared->invalidations.push_back(e);
+                }
+                shared->invalidated->signal();
+            });
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->connections.push_back(c);
+            }
+            c->resume();
+            return true;
+        });
+        listener->resume();
+    }
+    ~EchoService()
+    {
+        listener->invalidate();
+        std::vector<std::shared_ptr<Connection>> all;
+        {
+            std::lock_guard lock(mutex);
+            all = connections;
+        }
+        for (auto& c : all)
+            c->invalidate();
+    }
+};
+
+struct Answer {
+    std::optional<core::Array> reply;
+    core::ErrorPtr error;
+    std::shared_ptr<core::Semaphore> done = core::Semaphore::create();
+    Connection::Response handler()
+    {
+        return [this](std::optional<core::Array> r, core::ErrorPtr e) {
+            reply = std::move(r);
+            error = std::move(e);
+            done->signal();
+        };
+    }
+};
+
+}
+
+TEST(Connection, CallsWithAndWithoutReply)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    client->resume();
+    ASSERT_TRUE(client->isValid());
+    ASSERT_TRUE(client->peer());
+    EXPECT_EQ(client->peer()->pid, getpid());
+
+    client->call("noReply", core::Array{1});
+    ASSERT_TRUE(waitFor(service.called));
+
+    Answer answer;
+    client->call("echo", core::Array{"x", core::Data::fromString("y"), 2.5}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    ASSERT_FALSE(answer.error);
+    EXPECT_EQ(answer.reply, (core::Array{"x", core::Data::fromString("y"), 2.5}));
+    std::lock_guard lock(service.mutex);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"noReply", "echo"}));
+    client->invalidate();
+}
+
+TEST(Connection, TheServiceCallsBackTheClient)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    auto received = core::Semaphore::create();
+    client->setExportedHandler([&](const std::string& op, const core::Array&, Connection::Reply reply) {
+        if (reply)
+            reply(core::Array{op + " handled"});
+        received->signal();
+    });
+    client->resume();
+    client->call("hello", core::Array{});
+    ASSERT_TRUE(waitFor(service.called));
+    std::shared_ptr<Connection> server;
+    {
+        std::lock_guard lock(service.mutex);
+        ASSERT_EQ(service.connections.size(), 1u);
+        server = service.connections[0];
+    }
+    Answer answer;
+    server->call("endDevice", core::Array{}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_EQ(answer.reply, (core::Array{"endDevice handled"}));
+    client->invalidate();
+}
+
+TEST(Connection, AServerFromTheWrongProgramIsRefused)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto client = Connection::create("test.echo", PeerRequirement::privilegedService("checkwelld"));
+    auto invalidated = core::Semaphore::create();
+    core::ErrorPtr why;
+    client->setInvalidationHandler([&](core::ErrorPtr e) {
+        why = e;
+        invalidated->signal();
+    });
+    client->resume();
+    ASSERT_TRUE(waitFor(invalidated));
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->code(), Connection::PeerRefused);
+    EXPECT_FALSE(client->isValid());
+
+    Answer answer;
+    client->call("echo", core::Array{}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_FALSE(answer.reply);
+    ASSERT_TRUE(answer.error);
+    std::lock_guard lock(service.mutex);
+    EXPECT_TRUE(service.calls.empty());
+}
+
+TEST(Connection, AClientOfAnotherUserIsRefusedByTheService)
+{
+    core::TemporaryWatchRoot root;
+    PeerRequirement onlyOthers;
+    onlyOthers.uids = std::set<uid_t>{getuid() + 1};
+    EchoService service(onlyOthers);
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    client->resume();
+    Answer answer;
+    client->call("echo", core::Array{}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_FALSE(answer.reply);
+    EXPECT_TRUE(answer.error);
+    std::lock_guard lock(service.mutex);
+    EXPECT_TRUE(service.calls.empty());
+    EXPECT_TRUE(service.connections.empty());
+}
+
+TEST(Connection, GarbageClosesOnlyThatConnection)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto path = Connection::socketPathForService("test.echo", nullptr);
+    ASSERT_TRUE(path);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    auto notAMessage = ipc::FrameReader::encode(core::Value("just a string"));
+    const Case cases[] = {
+        {"undecodable frame", {0, 0, 0, 3, 0xff, 0xff, 0xff}},
+        {"huge length", {0x7f, 0xff, 0xff, 0xff}},
+        {"value that is no message", notAMessage},
+    };
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path->c_str());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << c.name;
+        ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        ASSERT_TRUE(waitFor(service.invalidated)) << c.name;
+        ++expected;
+        char byte;
+        EXPECT_EQ(::read(fd, &byte, 1), 0) << c.name;   // the service closed its end
+        ::close(fd);
+        std::lock_guard lock(service.mutex);
+        ASSERT_EQ(service.invalidations.size(), expected);
+        EXPECT_EQ(service.invalidations.back()->code(), Connection::Malformed) << c.name;
+    }
+
+    // The service goes on serving well-behaved clients.
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    client->resume();
+    Answer answer;
+    client->call("echo", core::Array{1}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_EQ(answer.reply, (core::Array{1}));
+    client->invalidate();
+}
+
+TEST(Connection, PendingCallsGetAnErrorWhenThePeerGoes)
+{
+    core::TemporaryWatchRoot root;
+    core::ErrorPtr error;
+    auto listener = Listener::create("test.silent", PeerRequirement::sameUser(), &error);
+    ASSERT_TRUE(listener);
+    std::shared_ptr<Connection> server;
+    auto accepted = core::Semaphore::create();
+    listener->setNewConnectionHandler([&](std::shared_ptr<Connection> c) {
+        c->setExportedHandler([&](const std::string&, const core::Array&, Connection::Reply) { accepted->signal(); });
+        server = c;
+        c->resume();
+        return true;
+    });
+    listener->resume();
+    auto client = Connection::create("test.silent", PeerRequirement::sameUser());
+    client->resume();
+    Answer answer;
+    client->call("neverAnswered", core::Array{}, answer.handler());
+    ASSERT_TRUE(waitFor(accepted));
+    server->invalidate();
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_FALSE(answer.reply);
+    ASSERT_TRUE(answer.error);
+    listener->invalidate();
+}
+
+TEST(Connection, NoServiceMeansNoConnection)
+{
+    core::TemporaryWatchRoot root;
+    auto client = Connection::create("test.absent", PeerRequirement::sameUser());
+    client->resume();
+    EXPECT_FALSE(client->isValid());
+    Answer answer;
+    client->call("echo", core::Array{}, answer.handler());
+    ASSERT_TRUE(waitFor(answer.done));
+    EXPECT_TRUE(answer.error);
+
+    core::ErrorPtr error;
+    EXPECT_FALSE(Connection::socketPathForService("../escape", &error));
+    EXPECT_TRUE(error);
+}

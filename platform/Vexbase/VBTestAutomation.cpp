@@ -1,0 +1,106 @@
+#include <Vexbase/VBTestAutomation.h>
+
+#include <Core/Json.h>
+#include <Core/WatchPath.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::mutex& sharedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<VBTestAutomation>& sharedSlot()
+{
+    static std::shared_ptr<VBTestAutomation> instance;
+    return instance;
+}
+
+// One line in one write with O_APPEND, so lines of several processes do not mix.
+void appendLine(const std::string& line)
+{
+    auto host = core::WatchPath::hostPath(VBTestAutomation::kRecordPath);
+    if (!host)
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(*host).parent_path(), ignored);
+    int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return;
+    std::string text = line + "\n";
+    ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;   // best effort: automation records never fail a test
+    ::close(fd);
+}
+
+}
+
+std::shared_ptr<VBTestAutomation> VBTestAutomation::sharedInstance()
+{
+    std::lock_guard lock(sharedMutex());
+    if (!sharedSlot())
+        sharedSlot() = std::make_shared<VBTestAutomation>();
+    return sharedSlot();
+}
+
+void VBTestAutomation::resetSharedInstance()
+{
+    std::lock_guard lock(sharedMutex());
+    sharedSlot().reset();
+}
+
+VBTestAutomation::VBTestAutomation()
+{
+    const char* env = std::getenv(kEnvironmentName);
+    m_enabled = env && std::string(env) == "1";
+}
+
+bool VBTestAutomation::testAutomationEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_enabled;
+}
+
+void VBTestAutomation::setTestAutomationEnabled(bool enabled)
+{
+    std::lock_guard lock(m_mutex);
+    m_enabled = enabled;
+}
+
+void VBTestAutomation::postConfiguration(const core::Dictionary& configuration)
+{
+    sharedInstance()->post({"configuration", std::nullopt, configuration});
+}
+
+void VBTestAutomation::postInteractiveTestEvent(const std::string& name, const core::Dictionary& info)
+{
+    sharedInstance()->post({"event", name, info});
+}
+
+std::vector<VBTestAutomation::Record> VBTestAutomation::records() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_records;
+}
+
+void VBTestAutomation::post(Record record)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled)
+            return;
+        m_records.push_back(record);
+    }
+    core::MutableDictionary line;
+    line.set("kind", record.kind);
+    if (record.name)
+        line.set("name", *record.name);
+    line.set("info", record.info);
+    line.set("date", core::Date::now().iso8601());
+    line.set("pid", static_cast<int64_t>(::getpid()));
+    appendLine(core::Json::write(line.build()));
+}

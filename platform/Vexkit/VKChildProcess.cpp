@@ -1,0 +1,152 @@
+#include <Vexkit/VKChildProcess.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool fail(core::ErrorPtr* error, int code, const std::string& text)
+{
+    if (error)
+        *error = core::Error::create("VKChildProcess", code, text);
+    return false;
+}
+
+}
+
+std::string VKChildProcess::Exit::description() const
+{
+    if (exited)
+        return "exited with code " + std::to_string(code);
+    return std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executable,
+                                                      const std::map<std::string, std::string>& environment,
+                                                      core::FileDescriptor& hostEnd, core::ErrorPtr* error)
+{
+    for (const auto& [name, value] : environment) {
+        if (name.empty() || name.find('=') != std::string::npos || name.find('\0') != std::string::npos ||
+            value.find('\0') != std::string::npos) {
+            fail(error, EINVAL, "a bad environment name");
+            return nullptr;
+        }
+    }
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        fail(error, errno, std::string("socketpair: ") + std::strerror(errno));
+        return nullptr;
+    }
+    core::FileDescriptor ours(fds[0]);
+    core::FileDescriptor theirs(fds[1]);
+    if (theirs.get() == kChildSocketFD) {
+        // dup2 onto itself would keep close-on-exec set; move it out of the way first.
+        theirs.reset(::fcntl(fds[1], F_DUPFD_CLOEXEC, kChildSocketFD + 1));
+        if (!theirs.valid()) {
+            fail(error, errno, std::string("fcntl: ") + std::strerror(errno));
+            return nullptr;
+        }
+    }
+
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e;
+        size_t eq = entry.find('=');
+        if (eq != std::string::npos)
+            merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : environment)
+        merged[name] = value;
+    merged[kSocketEnvironmentName] = std::to_string(kChildSocketFD);
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : merged)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string argv0 = executable;
+    char* argv[] = {argv0.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), kChildSocketFD);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The child starts with default signal handling, whatever this process ignores (SIGPIPE included).
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) {
+        fail(error, rc, "cannot start " + executable + ": " + std::strerror(rc));
+        return nullptr;
+    }
+    hostEnd = std::move(ours);
+    return std::make_unique<VKChildProcess>(pid);
+}
+
+VKChildProcess::~VKChildProcess()
+{
+    if (!m_reaped.load()) {
+        kill();
+        wait();
+    }
+}
+
+void VKChildProcess::kill()
+{
+    std::lock_guard lock(m_mutex);
+    // Until it is reaped the pid is still ours (a zombie at worst), so the signal cannot reach another process.
+    if (!m_reaped.load())
+        ::kill(m_pid, SIGKILL);
+}
+
+VKChildProcess::Exit VKChildProcess::wait()
+{
+    if (m_reaped.load())
+        return m_exit;
+    // Wait for the end without reaping, then reap under the lock that `kill` takes.
+    siginfo_t info {};
+    int r;
+    do {
+        r = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    std::lock_guard lock(m_mutex);
+    if (m_reaped.load())
+        return m_exit;
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = ::waitpid(m_pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    Exit exit;
+    if (reaped == m_pid && WIFEXITED(status)) {
+        exit.exited = true;
+        exit.code = WEXITSTATUS(status);
+    } else if (reaped == m_pid && WIFSIGNALED(status)) {
+        exit.signal = WTERMSIG(status);
+    } else {
+        exit.exited = true;
+        exit.code = -1;
+    }
+    m_exit = exit;
+    m_reaped.store(true);
+    return m_exit;
+}

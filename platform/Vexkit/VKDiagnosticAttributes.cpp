@@ -1,0 +1,106 @@
+#include <Vexkit/VKDiagnosticAttributes.h>
+
+#include <Core/Json.h>
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kPrefix = "Diagnostic-";
+constexpr std::string_view kSuffix = ".manifest.json";
+
+bool fail(core::ErrorPtr* error, const std::string& text)
+{
+    if (error)
+        *error = core::Error::create("VKDiagnosticAttributes", 1, text);
+    return false;
+}
+
+// The number of "Diagnostic-<digits>.manifest.json", or nothing.
+std::optional<int64_t> numberOfManifest(const std::string& name)
+{
+    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+        return std::nullopt;
+    std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.empty() || digits.size() > 12 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(digits);
+}
+
+}
+
+VKDiagnosticAttributes::VKDiagnosticAttributes(int64_t identifier, std::string version, bool headless,
+                                               std::string executablePath)
+    : m_identifier(identifier), m_version(std::move(version)), m_headless(headless),
+      m_executablePath(std::move(executablePath))
+{
+}
+
+std::shared_ptr<const VKDiagnosticAttributes> VKDiagnosticAttributes::fromManifest(const std::string& folder,
+                                                                                 const std::string& fileName,
+                                                                                 core::ErrorPtr* error)
+{
+    auto number = numberOfManifest(fileName);
+    if (!number) {
+        fail(error, "not a manifest name: " + fileName);
+        return nullptr;
+    }
+    std::string path = folder + "/" + fileName;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxManifestBytes)) {
+        fail(error, "unreadable or oversized manifest: " + path);
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    core::DecodeLimits limits;
+    limits.maxBytes = kMaxManifestBytes;
+    limits.maxDepth = 4;
+    core::ErrorPtr parseError;
+    core::Value manifest = core::Json::parse(text.str(), &parseError, limits);
+    const core::Dictionary* d = manifest.ifDictionary();
+    if (parseError || !d) {
+        fail(error, "manifest is not a JSON object: " + path);
+        return nullptr;
+    }
+    const core::Value* identifier = d->find("identifier");
+    const core::Value* version = d->find("version");
+    const core::Value* headless = d->find("headless");
+    const core::Value* executable = d->find("executable");
+    std::string expectedExecutable = std::string(kPrefix) + std::to_string(*number);
+    if (!identifier || !identifier->isInteger() || *identifier->ifInteger() != *number || !version ||
+        !version->isString() || !headless || !headless->isBoolean() || !executable || !executable->isString() ||
+        *executable->ifString() != expectedExecutable) {
+        fail(error, "manifest fields are missing or do not match its name: " + path);
+        return nullptr;
+    }
+    return std::make_shared<VKDiagnosticAttributes>(*number, *version->ifString(), *headless->ifBoolean(),
+                                                    folder + "/" + expectedExecutable);
+}
+
+std::vector<std::shared_ptr<const VKDiagnosticAttributes>> VKDiagnosticAttributes::inFolder(const std::string& folder)
+{
+    std::vector<std::shared_ptr<const VKDiagnosticAttributes>> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!numberOfManifest(name))
+            continue;
+        auto attributes = fromManifest(folder, name, nullptr);
+        struct stat st {};
+        if (attributes && ::stat(attributes->executablePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(attributes->executablePath().c_str(), X_OK) == 0)
+            found.push_back(attributes);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
+    return found;
+}

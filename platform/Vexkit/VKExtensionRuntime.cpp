@@ -1,0 +1,243 @@
+#include <Vexkit/VKExtensionRuntime.h>
+
+#include <Core/Clock.h>
+#include <Core/RunLoop.h>
+#include <Core/Semaphore.h>
+#include <Core/Thread.h>
+#include <Vexbase/DiagnosticLogHandle.h>
+#include <Vexkit/VKChildProcess.h>
+#include <Vexkit/VKRemoteResponder.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr double kLoopSlice = 0.25;
+
+const core::Log& runtimeLog()
+{
+    static const core::Log log = DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests);
+    return log;
+}
+
+// What the reader thread and the test's thread share.
+struct Shared {
+    std::mutex mutex;
+    std::optional<core::Dictionary> inputs;
+    std::shared_ptr<VKDiagnostic> test;
+    std::shared_ptr<core::RunLoop> waitingLoop;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> hostGone{false};
+    std::optional<double> cancelTime;
+    std::shared_ptr<core::Semaphore> begun = core::Semaphore::create();
+
+    void wake()
+    {
+        std::shared_ptr<core::RunLoop> loop;
+        {
+            std::lock_guard lock(mutex);
+            loop = waitingLoop;
+        }
+        if (loop)
+            loop->stop();
+    }
+    void cancel()
+    {
+        std::shared_ptr<VKDiagnostic> current;
+        {
+            std::lock_guard lock(mutex);
+            if (!cancelTime)
+                cancelTime = core::Clock::current()->monotonic();
+            current = test;
+        }
+        cancelled.store(true);
+        if (current)
+            current->vk_cancel();
+        wake();
+    }
+};
+
+std::optional<int> socketFromEnvironment()
+{
+    const char* text = std::getenv(VKChildProcess::kSocketEnvironmentName);
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    long fd = std::strtol(text, &end, 10);
+    struct stat st {};
+    if (!*text || *end || fd < 0 || fd > 1024 || ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return std::nullopt;
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+}
+
+core::Dictionary dictionaryOrEmpty(const core::Dictionary& inputs, const char* key, bool& bad)
+{
+    const core::Value* v = inputs.find(key);
+    if (!v)
+        return {};
+    if (!v->isDictionary()) {
+        bad = true;
+        return {};
+    }
+    return *v->ifDictionary();
+}
+
+// Validators, setup, start, the wait for the end, teardown: on the calling thread.
+void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const core::Dictionary& inputsDictionary,
+             const VKExtensionRuntime::InputsFactory& makeInputs, const std::shared_ptr<VKRemoteResponder>& responder,
+             const std::shared_ptr<VKChannel>& channel)
+{
+    bool bad = false;
+    core::Dictionary predicates = dictionaryOrEmpty(inputsDictionary, "predicates", bad);
+    core::Dictionary specifications = dictionaryOrEmpty(inputsDictionary, "specifications", bad);
+    core::Dictionary parameters = dictionaryOrEmpty(inputsDictionary, "parameters", bad);
+    std::shared_ptr<VKDiagnosticInputs> inputs = makeInputs ? makeInputs() : nullptr;
+    const char* refusedBy = nullptr;
+    if (bad)
+        refusedBy = "inputs";
+    else if (inputs && !inputs->validateAndInitializePredicates(predicates))
+        refusedBy = "predicates";
+    else if (inputs && !inputs->validateAndInitializeSpecifications(specifications))
+        refusedBy = "specifications";
+    else if (inputs && !inputs->validateAndInitializeParameters(parameters))
+        refusedBy = "parameters";
+    if (refusedBy) {
+        runtimeLog().error("The test's %s are not valid.", refusedBy);
+        channel->send("invalidInputs", core::Dictionary{{"validator", refusedBy}});
+        return;
+    }
+
+    auto loop = core::RunLoop::current();
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.waitingLoop = loop;
+    }
+    test->vk_present();
+    test->setupWithInputs(inputs, responder);
+    // A test that ended in setup is not started: nothing may be armed after its end.
+    if (!test->isFinished())
+        test->start();
+    while (!test->isFinished() && !shared.hostGone.load()) {
+        std::optional<double> cancelTime;
+        {
+            std::lock_guard lock(shared.mutex);
+            cancelTime = shared.cancelTime;
+        }
+        if (cancelTime && core::Clock::current()->monotonic() - *cancelTime >= VKExtensionRuntime::kCancelGracePeriod)
+            break;
+        loop->runFor(kLoopSlice);
+    }
+    test->teardown();
+    test->vk_dismiss();
+    std::lock_guard lock(shared.mutex);
+    shared.waitingLoop.reset();
+}
+
+}
+
+int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFactory& makeController)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    auto fd = socketFromEnvironment();
+    if (!fd) {
+        std::fprintf(stderr, "This is a test extension; it runs only when a test host starts it.\n");
+        return 2;
+    }
+    auto channel = std::make_shared<VKChannel>(core::FileDescriptor(*fd));
+    auto responder = std::make_shared<VKRemoteResponder>(channel);
+    Shared shared;
+
+    auto reader = core::Thread::create("com.tamber.Vexkit.extension.reader", [&] {
+        for (;;) {
+            core::Dictionary message;
+            std::string type;
+            core::ErrorPtr error;
+            if (channel->receive(message, type, &error) != VKChannel::Status::Message)
+                break;
+            if (type == "begin") {
+                const core::Value* inputs = message.find("inputs");
+                std::lock_guard lock(shared.mutex);
+                if (!shared.inputs) {
+                    shared.inputs = inputs && inputs->isDictionary() ? *inputs->ifDictionary() : core::Dictionary{};
+                    shared.begun->signal();
+                }
+            } else if (type == "asset") {
+                const core::Value* id = message.find("id");
+                const core::Value* data = message.find("data");
+                if (id && id->isInteger())
+                    responder->assetArrived(*id->ifInteger(),
+                                            data && data->isData() ? std::optional<core::Data>(*data->ifData()) : std::nullopt);
+            } else if (type == "cancel") {
+                shared.cancel();
+            }
+        }
+        shared.hostGone.store(true);
+        responder->hostGone();
+        shared.cancel();
+        shared.begun->signal();
+    });
+
+    auto heartbeatStop = core::Semaphore::create();
+    auto heartbeat = core::Thread::create("com.tamber.Vexkit.extension.heartbeat", [&] {
+        while (!heartbeatStop->wait(core::Deadline::after(kHeartbeatInterval)))
+            channel->send("heartbeat");
+    });
+
+    auto finish = [&](int code) {
+        heartbeatStop->signal();
+        heartbeat->join();
+        channel->shutdown();
+        reader->join();
+        return code;
+    };
+
+    shared.begun->wait();
+    std::optional<core::Dictionary> inputs;
+    {
+        std::lock_guard lock(shared.mutex);
+        inputs = shared.inputs;
+    }
+    if (!inputs)
+        return finish(3);
+    channel->send("started");
+
+    std::shared_ptr<VKDiagnostic> test = makeController();
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.test = test;
+    }
+    if (shared.cancelled.load())
+        test->vk_cancel();
+    test->vk_setFinishHandler([&shared, channel](const std::shared_ptr<VKResult>& result) {
+        channel->send("finished", core::Dictionary{{"result", result->encoded()}});
+        shared.wake();
+    });
+
+    if (test->vk_runsOnMainThread()) {
+        runTest(shared, test, *inputs, makeInputs, responder, channel);
+    } else {
+        std::atomic<bool> done{false};
+        auto mainLoop = core::RunLoop::main();
+        auto worker = core::Thread::create("com.tamber.Vexkit.extension.test", [&] {
+            runTest(shared, test, *inputs, makeInputs, responder, channel);
+            done.store(true);
+            mainLoop->stop();
+        });
+        // The main run loop turns while the check blocks its own thread.
+        while (!done.load())
+            mainLoop->runFor(kLoopSlice);
+        worker->join();
+    }
+    test->vk_setFinishHandler({});
+    channel->send("ended", core::Dictionary{{"finished", test->isFinished()}});
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.test.reset();
+    }
+    return finish(shared.hostGone.load() ? 3 : 0);
+}

@@ -1,0 +1,340 @@
+#include <Core/VirtualClock.h>
+#include <Vexbase/testing/VBTestRoot.h>
+#include <Vexkit/VKHost.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int64_t kSample = 9001;
+
+// Collects the completions of one begun test.
+class Outcome {
+public:
+    VKHost::Completion completion()
+    {
+        return [this](std::shared_ptr<VKResult> result, core::ErrorPtr error) {
+            std::lock_guard lock(m_mutex);
+            ++m_calls;
+            m_result = std::move(result);
+            m_error = std::move(error);
+            m_changed.notify_all();
+        };
+    }
+    // Waits (a generous real safety time-out) for the first completion.
+    bool wait(double seconds = 60)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_calls > 0; });
+    }
+    int calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    std::shared_ptr<VKResult> result() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_result;
+    }
+    int64_t errorCode() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error ? m_error->code() : 0;
+    }
+    std::string errorDomain() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error ? m_error->domain() : "";
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_calls = 0;
+    std::shared_ptr<VKResult> m_result;
+    core::ErrorPtr m_error;
+};
+
+class Assets final : public VKAssetResponder {
+public:
+    void getAsset(const std::string& name, Completion completion) override
+    {
+        requested.push_back(name);
+        completion(core::Data::fromString("bytes of " + name));
+    }
+    std::vector<std::string> requested;
+};
+
+core::Dictionary inputs(const std::string& mode, int64_t count = 1)
+{
+    return core::Dictionary{{"parameters", core::Dictionary{{"mode", mode}}},
+                            {"specifications", core::Dictionary{{"count", count}}}};
+}
+
+std::shared_ptr<VKHost> sampleHost()
+{
+    auto host = VKHost::create();
+    host->setExtensionsDirectory(VEXKIT_TEST_EXTENSIONS_DIR);
+    return host;
+}
+
+bool reaped(int pid) { return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+class VKHostTest : public ::testing::Test {
+protected:
+    VBTestRoot root;
+};
+
+}
+
+TEST_F(VKHostTest, ListsInstalledExtensionsFromValidManifestsOnly)
+{
+    auto host = sampleHost();
+    auto sample = host->attributesForIdentifier(kSample);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->version(), "2.5");
+    EXPECT_TRUE(sample->isHeadless());
+    EXPECT_EQ(host->attributesForIdentifier(1234), nullptr);
+
+    std::string folder = root.path() + "/extensions";
+    std::filesystem::create_directories(folder);
+    auto copyAs = [&](int number) {
+        std::filesystem::copy_file(sample->executablePath(), folder + "/Diagnostic-" + std::to_string(number));
+    };
+    auto manifest = [&](int number, const std::string& text) {
+        std::ofstream(folder + "/Diagnostic-" + std::to_string(number) + ".manifest.json") << text;
+    };
+    copyAs(20);
+    manifest(20, R"({"identifier": 20, "version": "1.0", "headless": false, "executable": "Diagnostic-20"})");
+    copyAs(3);
+    manifest(3, R"({"identifier": 3, "version": "0.9", "headless": true, "executable": "Diagnostic-3"})");
+    copyAs(4);
+    manifest(4, R"({"identifier": 5, "version": "1.0", "headless": true, "executable": "Diagnostic-4"})");
+    copyAs(6);
+    manifest(6, R"({"identifier": 6, "version": "1.0", "headless": true, "executable": "../../bin/sh"})");
+    copyAs(7);
+    manifest(7, R"({"identifier": 7, "version": 1, "headless": true, "executable": "Diagnostic-7"})");
+    copyAs(8);
+    manifest(8, "not json");
+    manifest(9, R"({"identifier": 9, "version": "1.0", "headless": true, "executable": "Diagnostic-9"})");
+
+    host->setExtensionsDirectory(folder);
+    auto list = host->availableDiagnostics();
+    ASSERT_EQ(list.size(), 2u) << "mismatched number, foreign executable, bad types, bad JSON and no executable";
+    EXPECT_EQ(list[0]->identifier(), 3);
+    EXPECT_EQ(list[0]->version(), "0.9");
+    EXPECT_EQ(list[1]->identifier(), 20);
+    EXPECT_FALSE(list[1]->isHeadless());
+}
+
+TEST_F(VKHostTest, APassingRunReturnsDataAndAReadableResultFile)
+{
+    auto host = sampleHost();
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("pass", 3), nullptr, outcome.completion());
+    ASSERT_TRUE(outcome.wait());
+    auto result = outcome.result();
+    ASSERT_TRUE(result) << "error " << outcome.errorCode();
+    EXPECT_EQ(result->statusCode(), 0);
+    auto data = result->data();
+    EXPECT_EQ(data.get("count"), core::Value(3)) << "specifications were validated and kept";
+    EXPECT_EQ(data.get("mainQueueRanDuringStart"), core::Value(true)) << "the main run loop turned while start blocked";
+    EXPECT_EQ(data.get("startOnMainThread"), core::Value(false)) << "a check runs on its own thread";
+    ASSERT_EQ(result->files().size(), 1u);
+    std::ifstream file(result->files()[0]);
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "result file");
+    EXPECT_EQ(host->runningDiagnosticsCount(), 0u);
+}
+
+TEST_F(VKHostTest, RunsThatGiveNoStatusCompleteOnceWithAnError)
+{
+    struct Case {
+        const char* name;
+        core::Dictionary inputs;
+        int64_t code;
+    };
+    const Case cases[] = {
+        {"a validator refuses", inputs("no such mode"), VKErrorInvalidInputs},
+        {"specifications out of bounds", inputs("pass", 11), VKErrorInvalidInputs},
+        {"parameters not a dictionary", core::Dictionary{{"parameters", "mode=pass"}}, VKErrorInvalidInputs},
+        {"the child kills itself", inputs("crash"), VKErrorNoResult},
+        {"the child exits in start", inputs("exit"), VKErrorNoResult},
+        {"finished without a status", inputs("nostatus"), VKErrorNoResult},
+    };
+    auto host = sampleHost();
+    for (const auto& c : cases) {
+        Outcome outcome;
+        host->beginDiagnosticWithIdentifier(kSample, c.inputs, nullptr, outcome.completion());
+        ASSERT_TRUE(outcome.wait()) << c.name;
+        EXPECT_EQ(outcome.result(), nullptr) << c.name;
+        EXPECT_EQ(outcome.errorDomain(), VKErrorDomain) << c.name;
+        EXPECT_EQ(outcome.errorCode(), c.code) << c.name;
+        EXPECT_EQ(outcome.calls(), 1) << c.name;
+    }
+}
+
+TEST_F(VKHostTest, LaunchesThatCannotStart)
+{
+    auto host = sampleHost();
+    Outcome unknown;
+    host->beginDiagnosticWithIdentifier(4242, inputs("pass"), nullptr, unknown.completion());
+    ASSERT_TRUE(unknown.wait());
+    EXPECT_EQ(unknown.errorCode(), VKErrorUnknownDiagnostic);
+
+    Outcome first, second;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, first.completion());
+    host->beginDiagnosticWithIdentifier(kSample, inputs("pass"), nullptr, second.completion());
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(second.errorCode(), VKErrorRefused) << "one run per identifier at a time";
+    host->cancelAllDiagnostics();
+    ASSERT_TRUE(first.wait());
+
+    // An executable that is not a test extension ends before it takes its inputs.
+    std::string folder = root.path() + "/extensions";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Diagnostic-5") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(folder + "/Diagnostic-5", std::filesystem::perms::owner_all);
+    std::ofstream(folder + "/Diagnostic-5.manifest.json")
+        << R"({"identifier": 5, "version": "1.0", "headless": true, "executable": "Diagnostic-5"})";
+    host->setExtensionsDirectory(folder);
+    Outcome foreign;
+    host->beginDiagnosticWithIdentifier(5, inputs("pass"), nullptr, foreign.completion());
+    ASSERT_TRUE(foreign.wait());
+    EXPECT_EQ(foreign.errorCode(), VKErrorLaunchFailed);
+}
+
+TEST_F(VKHostTest, CancelEndsAHangingTest)
+{
+    auto host = sampleHost();
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, outcome.completion());
+    // Wait until it runs, then cancel: the test sees isCancelled and finishes without a status.
+    for (int i = 0; i < 600 && host->runningDiagnosticsCount() == 0; ++i)
+        host->vk_queue()->sync([] {});
+    auto pids = host->runningProcessIDs();
+    ASSERT_EQ(pids.size(), 1u);
+    host->cancelAllDiagnostics();
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_EQ(outcome.errorCode(), VKErrorCancelled);
+    EXPECT_EQ(outcome.calls(), 1);
+    EXPECT_TRUE(reaped(pids[0])) << "no zombie is left";
+}
+
+TEST_F(VKHostTest, ATestThatIgnoresCancelIsKilledAfterTheGracePeriod)
+{
+    auto clock = core::VirtualClock::create();
+    core::Clock::install(clock);
+    {
+        auto host = sampleHost();
+        Outcome outcome;
+        host->beginDiagnosticWithIdentifier(kSample, inputs("stuck"), nullptr, outcome.completion());
+        host->vk_queue()->sync([] {});
+        auto pids = host->runningProcessIDs();
+        ASSERT_EQ(pids.size(), 1u);
+        host->cancelAllDiagnostics();
+        host->vk_queue()->sync([] {});
+        EXPECT_EQ(outcome.calls(), 0);
+        clock->advance(host->limits().cancelGracePeriod + 1);
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_EQ(outcome.errorCode(), VKErrorCancelled);
+        EXPECT_TRUE(reaped(pids[0]));
+    }
+    core::Clock::install(nullptr);
+}
+
+TEST_F(VKHostTest, AChildThatStopsAnsweringIsKilled)
+{
+    auto clock = core::VirtualClock::create();
+    core::Clock::install(clock);
+    {
+        auto host = sampleHost();
+        Outcome outcome;
+        host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, outcome.completion());
+        host->vk_queue()->sync([] {});
+        auto pids = host->runningProcessIDs();
+        ASSERT_EQ(pids.size(), 1u);
+        ::kill(pids[0], SIGSTOP);
+        host->vk_queue()->sync([] {});
+        for (int i = 0; i < 3 && outcome.calls() == 0; ++i) {
+            clock->advance(host->limits().responseTimeout + 1);
+            outcome.wait(5);
+        }
+        ASSERT_EQ(outcome.calls(), 1);
+        EXPECT_EQ(outcome.errorCode(), VKErrorNotResponding);
+        EXPECT_TRUE(reaped(pids[0]));
+    }
+    core::Clock::install(nullptr);
+}
+
+TEST_F(VKHostTest, AssetRequestsAreAnsweredByTheAppsResponder)
+{
+    auto host = sampleHost();
+    auto assets = std::make_shared<Assets>();
+    host->setAssetResponder(assets);
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("asset"), nullptr, outcome.completion());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(outcome.result());
+    EXPECT_EQ(assets->requested, std::vector<std::string>{"pattern-1"});
+    EXPECT_EQ(outcome.result()->data().get("asset"), core::Value("bytes of pattern-1"));
+    EXPECT_EQ(outcome.result()->data().get("assetOnOtherThread"), core::Value(true));
+
+    host->setAssetResponder({});
+    Outcome without;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("asset"), nullptr, without.completion());
+    ASSERT_TRUE(without.wait());
+    ASSERT_TRUE(without.result());
+    EXPECT_EQ(without.result()->data().get("asset"), core::Value("<none>")) << "no responder: the test gets nothing";
+}
+
+TEST_F(VKHostTest, BrightnessRequestsReachTheHandlerAndForeignFilesAreDropped)
+{
+    auto host = sampleHost();
+    std::mutex mutex;
+    std::vector<std::pair<double, bool>> requests;
+    host->setScreenBrightnessHandler([&](double b, bool animate) {
+        std::lock_guard lock(mutex);
+        requests.emplace_back(b, animate);
+    });
+    Outcome brightness;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("brightness"), nullptr, brightness.completion());
+    ASSERT_TRUE(brightness.wait());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(requests, (std::vector<std::pair<double, bool>>{{0.25, true}}));
+    }
+
+    Outcome badFile;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("badfile"), nullptr, badFile.completion());
+    ASSERT_TRUE(badFile.wait());
+    ASSERT_TRUE(badFile.result());
+    auto files = badFile.result()->files();
+    ASSERT_EQ(files.size(), 1u) << "a path outside the watch root is not handed on";
+    EXPECT_TRUE(files[0].starts_with(root.path()));
+}
+
+TEST_F(VKHostTest, ATestWithAScreenRunsOnTheMainThreadWithItsViewShown)
+{
+    auto host = sampleHost();
+    auto attributes = host->attributesForIdentifier(9002);
+    ASSERT_TRUE(attributes);
+    EXPECT_FALSE(attributes->isHeadless());
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(9002, {}, nullptr, outcome.completion());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(outcome.result()) << "error " << outcome.errorCode();
+    EXPECT_EQ(outcome.result()->statusCode(), 1);
+    EXPECT_EQ(outcome.result()->data(), (core::Dictionary{{"setupOnMainThread", true},
+                                                         {"startOnMainThread", true},
+                                                         {"viewShown", true}}));
+}
