@@ -77,9 +77,8 @@ void AnimationEngine::install()
 
 uint64_t AnimationEngine::generationForNewLayer()
 {
-    if (!m_generationCloseScheduled) {
-        m_generationCloseScheduled = true;
-        uint64_t current = m_generation;
+    if (!m_generationCloseScheduled.exchange(true)) {
+        uint64_t current = m_generation.load();
         // The implicit transaction of this turn ends when the main run loop next runs its performed blocks.
         core::RunLoop::main()->performBlock([current] {
             auto& engine = shared();

@@ -1,6 +1,7 @@
 // platform/UI/AnimationEngine.h
 #pragma once
 #include <UI/Layer.h>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,8 +64,9 @@ private:
     std::vector<std::weak_ptr<Layer>> m_layers;   // layers that have animations
     std::shared_ptr<core::Timer> m_timer;
     double m_timerDue = 0;
-    uint64_t m_generation = 1;
-    bool m_generationCloseScheduled = false;
+    // Layers may be made on any thread, so the generation is shared safely.
+    std::atomic<uint64_t> m_generation{1};
+    std::atomic<bool> m_generationCloseScheduled{false};
 };
 
 }

@@ -358,6 +358,14 @@ TEST(Transaction, LayersDoNotAnimateInTheTurnTheyWereMadeIn)
     EXPECT_TRUE(fresh->animationForKey("strokeEnd"));
     EXPECT_EQ(fresh->animationForKey("strokeEnd")->duration(), 0.25);
 
+    // The turn of the main run loop ends the implicit transaction as well.
+    auto later = std::make_shared<ShapeLayer>();
+    later->setStrokeEnd(0.5);
+    EXPECT_FALSE(later->hasAnimations());
+    time.advance(0.01);
+    later->setStrokeEnd(0.2);
+    EXPECT_TRUE(later->animationForKey("strokeEnd"));
+
     // A view's own layer animates only inside a view animation block.
     auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
     Transaction::flush();

@@ -188,8 +188,6 @@ public:
 private:
     AnimationList m_animationList;
 
-public:
-
 protected:
     // Assign field = value under key; when it changed, report it (hooks, redisplay, change count).
     template <typename T>

@@ -20,12 +20,16 @@ using Rel = LayoutSolverRelation;
 
 bool different(double a, double b) { return std::abs(a - b) > 1e-9; }
 
-void collectConstraints(View& view, std::vector<std::shared_ptr<LayoutConstraint>>& out)
+void collectConstraints(View& view, const View& root, std::vector<std::shared_ptr<LayoutConstraint>>& out)
 {
+    // A view that was the root of a tree of its own before it joined this one lets go of that tree's engine:
+    // the solver constraints it held now belong to this tree's engine.
+    if (&view != &root && view.layoutEngine())
+        view.layoutEngine().reset();
     for (const auto& c : view.constraints())
         out.push_back(c);
     for (const auto& sub : view.subviews())
-        collectConstraints(*sub, out);
+        collectConstraints(*sub, root, out);
 }
 }
 
@@ -65,7 +69,7 @@ void LayoutEngine::constraintPass(View& root)
 {
     root.updateConstraintsIfNeeded();
     std::vector<std::shared_ptr<LayoutConstraint>> constraints;
-    collectConstraints(root, constraints);
+    collectConstraints(root, root, constraints);
     auto& engine = root.layoutEngine();
     if (constraints.empty()) {
         engine.reset();   // nothing to solve; drop what an earlier pass held
@@ -102,13 +106,21 @@ void LayoutEngine::run(View& root, const std::vector<std::shared_ptr<LayoutConst
         for (const auto& c : usable)
             named.insert(c->m_solverConstraint.get());
         for (View* v : pass.placedInOrder) {
+            // Pins for the root and frame-placed views, intrinsic sizes for the others (a view that stopped
+            // translating its mask lets go of its pins here, before its new constraints come in).
             auto& item = v->layoutEngineItem();
-            for (const auto* slot : {&item.pins[0], &item.pins[1], &item.pins[2], &item.pins[3], &item.huggingWidth,
-                                     &item.compressionWidth, &item.huggingHeight, &item.compressionHeight})
-                named.insert(slot->get());
-            for (const auto& guide : v->layoutGuides())
-                for (const auto& pin : guide->layoutEngineItem().pins)
+            if (v == &root || v->translatesAutoresizingMaskIntoConstraints()) {
+                for (const auto& pin : item.pins)
                     named.insert(pin.get());
+            } else {
+                for (const auto* slot : {&item.huggingWidth, &item.compressionWidth, &item.huggingHeight,
+                                         &item.compressionHeight})
+                    named.insert(slot->get());
+            }
+            for (const auto& guide : v->layoutGuides())
+                if (guide->isPinned())
+                    for (const auto& pin : guide->layoutEngineItem().pins)
+                        named.insert(pin.get());
         }
         for (auto it = m_held.begin(); it != m_held.end();) {
             if (!named.count(it->first)) {
@@ -158,7 +170,7 @@ bool LayoutEngine::solveOnce(View& root, Pass& pass)
 }
 
 void LayoutEngine::require(const std::shared_ptr<LayoutSolverConstraint>& constraint, Pass& pass,
-                           const std::string& what)
+                           const std::function<std::string()>& what)
 {
     pass.desired.insert(constraint.get());
     if (m_held.count(constraint.get()))
@@ -169,7 +181,7 @@ void LayoutEngine::require(const std::shared_ptr<LayoutSolverConstraint>& constr
         return;
     }
     pass.desired.erase(constraint.get());
-    layoutLog().error("Unable to satisfy constraints (%@): dropping %@", layoutSolverStatusName(status), what);
+    layoutLog().error("Unable to satisfy constraints (%@): dropping %@", layoutSolverStatusName(status), what());
 }
 
 // A view's or guide's frame held fixed (relative to its parent's unknowns, or absolutely for the root).
@@ -204,7 +216,7 @@ void LayoutEngine::pinItem(LayoutEngineItem& item, LayoutEngineItem* parent, con
                 e -= *base[i];
             e.setConstant(constant);
             pin = std::make_shared<LayoutSolverConstraint>(e, Rel::Equal, LayoutSolverStrength::required());
-            require(pin, pass, "the frame pin " + pin->description());
+            require(pin, pass, [&] { return "the frame pin " + pin->description(); });
             if (!m_held.count(pin.get()))
                 m_brokenOwn[pin.get()] = constant;
         } else {
@@ -251,7 +263,7 @@ void LayoutEngine::addIntrinsicSize(View& view, Pass& pass)
         }
         if (!held)
             p.slot = std::make_shared<LayoutSolverConstraint>(Expr({{p.variable, 1}}, constant), p.relation, strength);
-        require(p.slot, pass, "the intrinsic size of " + view.description());
+        require(p.slot, pass, [&] { return "the intrinsic size of " + view.description(); });
     }
 }
 
@@ -377,7 +389,7 @@ void LayoutEngine::place(const std::shared_ptr<LayoutConstraint>& c, Pass& pass)
     static const Rel relations[] = {Rel::LessOrEqual, Rel::Equal, Rel::GreaterOrEqual};
     solverConstraint = std::make_shared<LayoutSolverConstraint>(Expr(std::move(terms), constant),
                                                                 relations[static_cast<int>(c->relation()) + 1], strength);
-    require(solverConstraint, pass, c->description());
+    require(solverConstraint, pass, [&] { return c->description(); });
     if (!m_held.count(solverConstraint.get())) {
         solverConstraint.reset();
         c->m_broken = true;

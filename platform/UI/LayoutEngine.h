@@ -2,7 +2,9 @@
 #pragma once
 #include <UI/Geometry.h>
 #include <UI/LayoutSolver.h>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -39,7 +41,8 @@ private:
     struct Pass;
     void run(View& root, const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     bool solveOnce(View& root, Pass& pass);
-    void require(const std::shared_ptr<LayoutSolverConstraint>& constraint, Pass& pass, const std::string& what);
+    void require(const std::shared_ptr<LayoutSolverConstraint>& constraint, Pass& pass,
+                 const std::function<std::string()>& what);
     void place(const std::shared_ptr<LayoutConstraint>& constraint, Pass& pass);
     void pinItem(LayoutEngineItem& item, LayoutEngineItem* parent, const Rect& frame, Pass& pass);
     void addIntrinsicSize(View& view, Pass& pass);

@@ -366,3 +366,47 @@ TEST(LayoutEngine, ConstraintsThatCannotApplyAreRefused)
     root->layoutIfNeeded();
     EXPECT_LT(root->layoutEngine()->heldConstraintCount(), held);
 }
+
+TEST(LayoutEngine, AViewThatStopsTranslatingItsMaskLetsGoOfItsFrame)
+{
+    core::LogCapture log;
+    auto root = makeRoot();
+    auto container = std::make_shared<View>(Rect{10, 10, 50, 50});
+    root->addSubview(container);
+    auto child = addConstrained(container);
+    activate({child->widthAnchor().constraintEqualToConstant(5), child->heightAnchor().constraintEqualToConstant(5)});
+    root->layoutIfNeeded();   // the container takes part, pinned to its frame
+    container->setTranslatesAutoresizingMaskIntoConstraints(false);
+    activate({container->leftAnchor().constraintEqualToAnchor(root->leftAnchor(), 30),
+              container->topAnchor().constraintEqualToAnchor(root->topAnchor(), 20),
+              container->widthAnchor().constraintEqualToConstant(100),
+              container->heightAnchor().constraintEqualToConstant(80)});
+    root->layoutIfNeeded();
+    expectFrame(*container, {30, 20, 100, 80});
+    EXPECT_FALSE(log.contains("Unable to satisfy")) << "the old frame pins conflicted with the new constraints";
+}
+
+TEST(LayoutEngine, ASubtreeLaidOutAloneThenJoinedAndLeftAgain)
+{
+    auto panel = std::make_shared<View>(Rect{0, 0, 100, 100});
+    auto box = addConstrained(panel);
+    auto top = box->topAnchor().constraintEqualToAnchor(panel->topAnchor(), 10);
+    activate({top, box->leftAnchor().constraintEqualToAnchor(panel->leftAnchor()),
+              box->widthAnchor().constraintEqualToConstant(10), box->heightAnchor().constraintEqualToConstant(10)});
+    panel->layoutIfNeeded();   // laid out as a tree of its own
+    EXPECT_NEAR(box->frame().y(), 10, 1e-9);
+
+    auto root = makeRoot();
+    root->addSubview(panel);
+    top->setConstant(30);
+    root->layoutIfNeeded();
+    EXPECT_NEAR(box->frame().y(), 30, 1e-9);
+
+    panel->removeFromSuperview();
+    top->setConstant(50);
+    panel->layoutIfNeeded();   // alone again: the constant it has now, not what its old engine held
+    EXPECT_NEAR(box->frame().y(), 50, 1e-9);
+    top->setConstant(30);
+    panel->layoutIfNeeded();
+    EXPECT_NEAR(box->frame().y(), 30, 1e-9);
+}

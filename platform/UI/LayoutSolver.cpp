@@ -1,7 +1,6 @@
 // platform/UI/LayoutSolver.cpp
 #include <UI/LayoutSolver.h>
 #include <limits>
-#include <unordered_set>
 
 namespace ui {
 
@@ -228,15 +227,16 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
 // one (a positive coefficient above means that level is already at its best and would get worse).
 LayoutSolverSymbol LayoutSolver::enteringSymbol(const Objective& objective) const
 {
-    std::unordered_set<uint64_t> blocked;
-    for (const auto& [priority, level] : objective) {
-        for (const auto& [symbol, coefficient] : level.cells()) {
-            if (coefficient < -kEps && !symbol.isDummy() && !blocked.count(symbol.id))
+    for (auto level = objective.begin(); level != objective.end(); ++level) {
+        for (const auto& [symbol, coefficient] : level->second.cells()) {
+            if (coefficient >= -kEps || symbol.isDummy())
+                continue;
+            bool blocked = false;
+            for (auto higher = objective.begin(); higher != level && !blocked; ++higher)
+                blocked = higher->second.coefficientFor(symbol) > kEps;
+            if (!blocked)
                 return symbol;
         }
-        for (const auto& [symbol, coefficient] : level.cells())
-            if (coefficient > kEps)
-                blocked.insert(symbol.id);
     }
     return {};
 }

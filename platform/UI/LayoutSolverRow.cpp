@@ -28,6 +28,12 @@ void LayoutSolverRow::insert(const LayoutSolverRow& other, double coefficient)
     m_constant += other.m_constant * coefficient;
     if (other.m_cells.empty())
         return;
+    if (other.m_cells.size() <= 8) {
+        // Few cells: insert them in place, without a new list.
+        for (const auto& cell : other.m_cells)
+            insert(cell.first, cell.second * coefficient);
+        return;
+    }
     // Merge two sorted cell lists.
     std::vector<Cell> merged;
     merged.reserve(m_cells.size() + other.m_cells.size());
@@ -91,6 +97,9 @@ void LayoutSolverRow::solveFor(LayoutSolverSymbol lhs, LayoutSolverSymbol rhs)
 
 bool LayoutSolverRow::substitute(LayoutSolverSymbol symbol, const LayoutSolverRow& row)
 {
+    // Most rows do not hold the symbol: a look at the id range settles that before the search.
+    if (m_cells.empty() || symbol.id < m_cells.front().first.id || symbol.id > m_cells.back().first.id)
+        return false;
     auto it = find(symbol);
     if (it == m_cells.end() || it->first.id != symbol.id)
         return false;

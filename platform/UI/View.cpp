@@ -1,3 +1,4 @@
+#include <UI/GestureRecognizer.h>
 #include <UI/LayoutConstraint.h>
 #include <UI/LayoutEngine.h>
 #include <UI/LayoutGuide.h>
@@ -444,6 +445,25 @@ std::string View::description() const
     std::snprintf(buf, sizeof buf, "<View %p; frame = %s>", static_cast<const void*>(this),
                   frame().description().c_str());
     return buf;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Touches and gestures (owned by the touch delivery)
+// ---------------------------------------------------------------------------------------------------------------
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    m_gestureRecognizers.add(recognizer);
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    m_gestureRecognizers.remove(recognizer);
+}
+
+const std::vector<std::shared_ptr<GestureRecognizer>>& View::gestureRecognizers() const
+{
+    return m_gestureRecognizers.recognizers();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <UI/AffineTransform.h>
 #include <UI/Color.h>
 #include <UI/Geometry.h>
+#include <UI/GestureRecognizerList.h>
 #include <UI/Layer.h>
 #include <UI/LayoutAnchor.h>
 #include <UI/LayoutConstraintStorage.h>
@@ -17,6 +18,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class GraphicsContext;
 class LayoutConstraint;
 class LayoutEngine;
@@ -182,6 +184,8 @@ public:
     // ---------------------------------------------------------------------------------------------------------
 
     // Anchors of this view for making constraints (leading/trailing are left/right: layouts run left to right).
+    // They name the view through its shared_ptr, so make constraints once the view is held by one (not in its
+    // constructor): an anchor of a view under construction makes an invalid constraint, which logs an error.
     LayoutAnchor leadingAnchor() const { return layoutAnchor(LayoutAttribute::Leading); }
     LayoutAnchor trailingAnchor() const { return layoutAnchor(LayoutAttribute::Trailing); }
     LayoutAnchor leftAnchor() const { return layoutAnchor(LayoutAttribute::Left); }
@@ -237,6 +241,21 @@ private:
 
 public:
 
+    // ---------------------------------------------------------------------------------------------------------
+    // Touches and gestures (owned by the touch delivery)
+    // ---------------------------------------------------------------------------------------------------------
+
+    // Recognizers watch the touches that go down on this view or its subviews (see GestureRecognizer).
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const;
+    // The view's own say before one of the recognizers watching its touches begins.
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { (void)recognizer; return true; }
+
+private:
+    GestureRecognizerList m_gestureRecognizers{this};
+
+public:
     // ---------------------------------------------------------------------------------------------------------
     // Animation (owned by the animation engine)
     // ---------------------------------------------------------------------------------------------------------
