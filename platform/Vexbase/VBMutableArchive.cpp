@@ -138,7 +138,7 @@ bool VBMutableArchive::writeEntries(int fd, core::ErrorPtr* error) const
     bool setup = archive_write_set_format_pax_restricted(a.get()) == ARCHIVE_OK &&
                  (m_format != kFormatTarGzip || archive_write_add_filter_gzip(a.get()) == ARCHIVE_OK) &&
                  archive_write_set_bytes_in_last_block(a.get(), 1) == ARCHIVE_OK &&
-                 archive_write_open_fd(a.get(), fd) == ARCHIVE_OK;
+                 archive_write_open_fd(a.get(), fd) == ARCHIVE_OK && m_injectedFault != kFaultSetup;
     if (!setup)
         return fail(error, kErrorArchiveSetup, std::string("cannot set up the archive: ") + errorText(a.get()));
 
@@ -181,7 +181,7 @@ bool VBMutableArchive::writeEntries(int fd, core::ErrorPtr* error) const
             remaining -= n;
         }
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK)
+    if (archive_write_close(a.get()) != ARCHIVE_OK || m_injectedFault == kFaultFinish)
         return fail(error, kErrorFinishFailed, std::string("cannot finish the archive: ") + errorText(a.get()));
     return true;
 }

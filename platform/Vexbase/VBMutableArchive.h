@@ -59,6 +59,11 @@ public:
 
     size_t count() const { return m_entries.size(); }
 
+    // Test seam: makes one step of the writer fail the way the archive library reports it, so that those
+    // failures can be reached on a healthy disk. Off (kFaultNone) unless a test sets it.
+    enum InjectedFault : int { kFaultNone, kFaultSetup, kFaultFinish };
+    void setInjectedFault(InjectedFault fault) { m_injectedFault = fault; }
+
     // Writes the archive to a new private file in the watch's temporary folder named from the template (its
     // trailing X's replaced), and answers the file's host path.
     std::optional<std::string> archiveAsTempFileWithTemplate(std::string_view nameTemplate, core::ErrorPtr* error);
@@ -73,5 +78,6 @@ private:
     bool writeEntries(int fd, core::ErrorPtr* error) const;
 
     int m_format = kFormatTarGzip;
+    InjectedFault m_injectedFault = kFaultNone;
     std::vector<Entry> m_entries;
 };

@@ -4,9 +4,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <csignal>
+#include <map>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -50,6 +52,39 @@ std::vector<std::string> filesIn(const std::string& folder)
         for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
     return names;
+}
+
+// While it lives, no file of the process may grow past `bytes`: writes beyond fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*m_previousHandler)(int);
+    rlimit m_saved {};
+};
+
+std::string noise(size_t size)
+{
+    std::string out(size, '\0');
+    std::mt19937 random(7);
+    for (auto& c : out)
+        c = static_cast<char>(random());
+    return out;
 }
 
 }
@@ -125,6 +160,8 @@ TEST(VBMutableArchive, EachFailureHasItsCode)
         {"symbolic link", root.path() + "/var/crash/link.orc", "", VBMutableArchive::kErrorNotRegularFile},
         {"climbing prefix", file, "logs/../..", VBMutableArchive::kErrorInvalidEntryName},
         {"absolute prefix", file, "/etc", VBMutableArchive::kErrorInvalidEntryName},
+        {"name too long to look up", root.path() + "/var/crash/" + std::string(300, 'n'), "",
+         VBMutableArchive::kErrorFileUnreadable},
     };
     for (const auto& c : adds) {
         core::ErrorPtr error;
@@ -148,7 +185,9 @@ TEST(VBMutableArchive, EachFailureHasItsCode)
         std::function<void(VBMutableArchive&)> prepare;
         std::string nameTemplate;
         int code;
+        std::optional<rlim_t> fileSizeLimit = std::nullopt;
     };
+    auto big = root.writeFile("/var/crash/noise.orc", noise(512 * 1024));
     const WriteCase writes[] = {
         {"unknown format", [](VBMutableArchive& a) { a.setFormat(1); }, "x.XXXXXX", VBMutableArchive::kErrorUnsupportedFormat},
         {"template without X's", [](VBMutableArchive&) {}, "archive.tar", VBMutableArchive::kErrorInvalidArgument},
@@ -166,6 +205,16 @@ TEST(VBMutableArchive, EachFailureHasItsCode)
              std::filesystem::remove(swapped);
              std::filesystem::create_symlink(file, swapped);
          }, "swapped.XXXXXX", VBMutableArchive::kErrorNotRegularFile},
+        {"writer cannot be set up", [](VBMutableArchive& a) { a.setInjectedFault(VBMutableArchive::kFaultSetup); },
+         "setup.XXXXXX", VBMutableArchive::kErrorArchiveSetup},
+        {"disk full while writing an entry", [&](VBMutableArchive& a) {
+             core::ErrorPtr ignored;
+             a.addURL(big, &ignored);
+         }, "full.XXXXXX", VBMutableArchive::kErrorWriteFailed, 64 * 1024},
+        // A small archive stays in the writer's buffer until it is finished, so the full disk shows only then.
+        {"disk full when finishing", [](VBMutableArchive&) {}, "tail.XXXXXX", VBMutableArchive::kErrorFinishFailed, 0},
+        {"finishing fails", [](VBMutableArchive& a) { a.setInjectedFault(VBMutableArchive::kFaultFinish); },
+         "finish.XXXXXX", VBMutableArchive::kErrorFinishFailed},
     };
     for (const auto& c : writes) {
         auto archive = VBMutableArchive::archive();
@@ -173,9 +222,17 @@ TEST(VBMutableArchive, EachFailureHasItsCode)
         ASSERT_TRUE(archive->addURL(file, &ignored));
         c.prepare(*archive);
         core::ErrorPtr error;
-        EXPECT_FALSE(archive->archiveAsTempFileWithTemplate(c.nameTemplate, &error)) << c.name;
+        std::optional<std::string> path;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit)
+                limit.emplace(*c.fileSizeLimit);
+            path = archive->archiveAsTempFileWithTemplate(c.nameTemplate, &error);
+        }
+        EXPECT_FALSE(path) << c.name;
         ASSERT_TRUE(error) << c.name;
-        EXPECT_EQ(error->code(), c.code) << c.name;
+        EXPECT_EQ(error->domain(), VBMutableArchive::kErrorDomain) << c.name;
+        EXPECT_EQ(error->code(), c.code) << c.name << ": " << error->description();
         EXPECT_EQ(filesIn(root.path() + "/tmp"), std::vector<std::string>{}) << c.name << ": nothing left behind";
     }
 
@@ -188,33 +245,4 @@ TEST(VBMutableArchive, EachFailureHasItsCode)
     EXPECT_FALSE(archive->archiveAsTempFileWithTemplate("x.XXXXXX", &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), VBMutableArchive::kErrorTemporaryFile);
-}
-
-TEST(VBMutableArchive, AFailedWriteLeavesNoPartialArchive)
-{
-    VBTestRoot root;
-    std::string noise(512 * 1024, '\0');
-    std::mt19937 random(7);
-    for (auto& c : noise)
-        c = static_cast<char>(random());
-    auto big = root.writeFile("/var/crash/noise.orc", noise);
-    auto archive = VBMutableArchive::archive();
-    core::ErrorPtr error;
-    ASSERT_TRUE(archive->addURL(big, &error));
-
-    // Files may not grow past 64 KiB while the archive is written: the write fails as on a full disk.
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    auto path = archive->archiveAsTempFileWithTemplate("full.XXXXXX", ".tar.gz", &error);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(path);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), VBMutableArchive::kErrorWriteFailed) << error->description();
-    EXPECT_EQ(filesIn(root.path() + "/tmp"), std::vector<std::string>{});
 }
