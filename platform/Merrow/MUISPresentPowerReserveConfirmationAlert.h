@@ -1,0 +1,11 @@
+// platform/Merrow/MUISPresentPowerReserveConfirmationAlert.h
+#pragma once
+#include <functional>
+
+// The service name of the confirmation (alert suppression lets it through when allowed).
+inline constexpr const char* MUISPowerReserveAlertServiceName = "com.tamber.merrow.powerreserve";
+
+// Asks the wearer, in a system alert, whether to go into the power reserve. The completion runs once, on the
+// main queue, with YES when the wearer confirmed and NO when cancelled or when the alert could not be shown.
+// The call returns at once: the alert is waited for on a background queue.
+void MUISPresentPowerReserveConfirmationAlert(std::function<void(bool confirmed)> completion);

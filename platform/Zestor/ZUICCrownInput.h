@@ -1,0 +1,7 @@
+// platform/Zestor/ZUICCrownInput.h
+#pragma once
+#include <UI/ScrollView.h>
+
+// Lets the digital crown scroll a scroll view along an axis (0 none, 1 horizontal, 2 vertical); any other
+// value turns crown scrolling off.
+void zuic_setCrownInputScrollDirection(ui::ScrollView& scrollView, int direction);
