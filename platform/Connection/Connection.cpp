@@ -167,7 +167,9 @@ void Connection::readLoop()
 
 void Connection::handleFrame(const core::Value& value)
 {
-    if (m_invalid)
+    // Frames that arrived before the peer closed are still handled (the end comes after them on the queue);
+    // after our own `invalidate` nothing more is.
+    if (m_invalidatedHere)
         return;
     core::ErrorPtr error;
     auto message = Message::fromValue(value, &error);
@@ -267,11 +269,14 @@ bool Connection::send(const Message& message)
 
 void Connection::invalidate()
 {
+    m_invalidatedHere = true;
     fail(Closed, "invalidated");
 }
 
 void Connection::fail(int64_t code, const std::string& why)
 {
+    if (code != Closed)
+        m_invalidatedHere = true;   // a refused peer or a bad frame: nothing more from it is handled
     if (m_invalid.exchange(true))
         return;
     {

@@ -82,6 +82,7 @@ private:
     std::optional<PeerCredentials> m_peer;
     bool m_resumed = false;
     std::atomic<bool> m_invalid{false};
+    std::atomic<bool> m_invalidatedHere{false};   // by `invalidate`: frames still queued are dropped
     ExportedHandler m_exported;
     std::function<void(core::ErrorPtr)> m_invalidation;
     std::map<uint64_t, Response> m_pending;

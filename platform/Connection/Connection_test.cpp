@@ -271,6 +271,45 @@ TEST(Connection, PendingCallsGetAnErrorWhenThePeerGoes)
     listener->invalidate();
 }
 
+TEST(Connection, WhatThePeerSentBeforeClosingIsStillHandled)
+{
+    core::TemporaryWatchRoot root;
+    core::ErrorPtr error;
+    auto listener = Listener::create("test.closing", PeerRequirement::sameUser(), &error);
+    ASSERT_TRUE(listener);
+    listener->setNewConnectionHandler([](std::shared_ptr<Connection> c) {
+        c->resume();
+        // Says goodbye and closes at once, as a host that ends the session does.
+        for (int i = 0; i < 20; ++i)
+            c->call("didEndWithError", core::Array{i});
+        c->invalidate();
+        return true;
+    });
+    listener->resume();
+
+    auto client = Connection::create("test.closing", PeerRequirement::sameUser());
+    auto state = std::make_shared<std::pair<std::mutex, std::vector<int64_t>>>();
+    auto closed = core::Semaphore::create();
+    client->setExportedHandler([state](const std::string&, const core::Array& args, Connection::Reply) {
+        std::lock_guard lock(state->first);
+        state->second.push_back(args[0].integerValue());
+    });
+    std::vector<int64_t> seenAtClose;
+    client->setInvalidationHandler([&, state](core::ErrorPtr) {
+        {
+            std::lock_guard lock(state->first);
+            seenAtClose = state->second;
+        }
+        closed->signal();
+    });
+    client->resume();
+    ASSERT_TRUE(waitFor(closed));
+    ASSERT_EQ(seenAtClose.size(), 20u);   // every call came before the end, in order
+    for (int64_t i = 0; i < 20; ++i)
+        EXPECT_EQ(seenAtClose[size_t(i)], i);
+    listener->invalidate();
+}
+
 TEST(Connection, NoServiceMeansNoConnection)
 {
     core::TemporaryWatchRoot root;

@@ -1,0 +1,11 @@
+// Testery/Diagnostic-3743/GzipFileCompressor.h
+#pragma once
+
+// Deflates an open input file into an open output file in gzip form, streaming.
+class GzipFileCompressor {
+public:
+    static constexpr int kDefaultLevel = 6;
+
+    // 0 on success; otherwise a non-zero code (a read, write or compressor failure). `level` 1 (fastest) to 9.
+    static int compressFile(int inputFd, int outputFd, int level);
+};

@@ -1,0 +1,82 @@
+#include <Testery/Diagnostic-3743/GzipFileCompressor.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+std::string gunzip(const std::string& bytes)
+{
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    char buffer[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : "<not gzip>";
+}
+
+std::string readAll(int fd)
+{
+    std::string out;
+    char buffer[65536];
+    ::lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+int tempFile()
+{
+    char name[] = "/tmp/gzip-test-XXXXXX";
+    int fd = ::mkstemp(name);
+    ::unlink(name);
+    return fd;
+}
+
+}
+
+TEST(GzipFileCompressor, RoundTripsContentsOfAnySize)
+{
+    std::string big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += "record " + std::to_string(i * 7919 % 10007) + "|";
+    for (const std::string& contents : {std::string(), std::string("x"), big}) {
+        int in = tempFile(), out = tempFile();
+        ASSERT_EQ(::write(in, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+        ::lseek(in, 0, SEEK_SET);
+        EXPECT_EQ(GzipFileCompressor::compressFile(in, out, 3), 0);
+        std::string compressed = readAll(out);
+        ASSERT_GE(compressed.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(compressed[0]), 0x1f) << "gzip magic";
+        EXPECT_EQ(static_cast<unsigned char>(compressed[1]), 0x8b);
+        EXPECT_EQ(gunzip(compressed), contents) << contents.size();
+        ::close(in);
+        ::close(out);
+    }
+}
+
+TEST(GzipFileCompressor, ReadAndWriteFailuresAreReported)
+{
+    int out = tempFile();
+    EXPECT_NE(GzipFileCompressor::compressFile(-1, out, 3), 0) << "unreadable input";
+    int in = tempFile();
+    ASSERT_EQ(::write(in, "abc", 3), 3);
+    ::lseek(in, 0, SEEK_SET);
+    int readOnly = ::open("/dev/null", O_RDONLY);
+    EXPECT_NE(GzipFileCompressor::compressFile(in, readOnly, 3), 0) << "unwritable output";
+    ::close(in);
+    ::close(out);
+    ::close(readOnly);
+}

@@ -1,0 +1,29 @@
+// sim/orrin/ProfileCommand.h
+#pragma once
+#include <Core/Value.h>
+#include <sim/orrin/Command.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrin {
+
+// `orrin profile`: the component profile the app would give the service host, as JSON.
+class ProfileCommand : public Command {
+public:
+    std::string name() const override { return "profile"; }
+    std::string summary() const override { return "print the watch's component profile as JSON"; }
+    std::string synopsis() const override
+    {
+        return "orrin profile [--filter TYPE[=IDENTIFIER] ...] [--device PROFILE] [--root DIR]";
+    }
+    std::string description() const override;
+    ArgumentParser parser() const override;
+    int run(const ParsedArguments& arguments, CommandContext& context) override;
+
+    // The host's filter form: type to identifier, or to the null value for "any identifier". Absent (with
+    // *error) for an empty type or identifier.
+    static std::optional<core::Dictionary> buildFilter(const std::vector<std::string>& filters, std::string* error);
+};
+
+}

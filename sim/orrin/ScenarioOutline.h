@@ -1,0 +1,16 @@
+// sim/orrin/ScenarioOutline.h
+#pragma once
+#include <map>
+#include <string>
+
+namespace orrin {
+
+// What the command needs to know of a scenario before it runs: how many tests each suite starts, for the
+// "test k of n" of the progress line. A scenario it cannot read gives no sizes (the line then shows "test k").
+class ScenarioOutline {
+public:
+    static std::map<std::string, int> suiteSizes(const std::string& scenarioPath);
+    static std::map<std::string, int> suiteSizesFromJson(const std::string& text);
+};
+
+}

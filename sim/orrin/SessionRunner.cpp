@@ -1,0 +1,272 @@
+#include <sim/orrin/SessionRunner.h>
+
+#include <Core/Clock.h>
+#include <sim/orrin/ProgressDisplay.h>
+#include <sim/orrin/ResultsTable.h>
+#include <sim/orrin/ScenarioOutline.h>
+#include <sim/orrin/ServiceProbe.h>
+#include <sim/orrin/SessionFollower.h>
+#include <sim/orrin/SignalWatcher.h>
+#include <csignal>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orrin {
+
+namespace {
+
+constexpr double kPollInterval = 0.1;
+constexpr double kFinalStateWait = 5;
+constexpr const char* kDaemonService = "com.tamber.checkwelld";
+constexpr const char* kHostService = "com.tamber.servicehost";
+
+}
+
+SessionRunner::SessionRunner(Options options, CommandContext& context) : m_options(std::move(options)), m_context(context)
+{
+}
+
+std::string SessionRunner::logPath(const std::string& program) const
+{
+    return m_options.out + "/logs/" + program + ".log";
+}
+
+ChildProcess* SessionRunner::child(const std::string& name) const
+{
+    for (const auto& c : m_supervisor.children())
+        if (c->name() == name)
+            return c.get();
+    return nullptr;
+}
+
+void SessionRunner::problem(const std::string& text)
+{
+    m_report.session.problems.push_back(text);
+}
+
+int SessionRunner::prepare()
+{
+    std::error_code ec;
+    fs::create_directories(m_options.out + "/logs", ec);
+    fs::create_directories(m_options.out + "/screenshots", ec);
+    if (ec) {
+        std::fprintf(m_context.err, "orrin session: cannot make the out folder %s: %s\n", m_options.out.c_str(),
+                     ec.message().c_str());
+        return kExitFailure;
+    }
+    m_options.out = fs::canonical(m_options.out).string();
+    m_screenshots = m_options.out + "/screenshots";
+    m_hostReportPath = m_options.out + "/servicehost-report.json";
+    fs::remove(m_hostReportPath, ec);
+    for (const auto& name : SessionReport::listScreenshots(m_screenshots))
+        fs::remove(m_screenshots + "/" + name, ec);
+
+    std::string error;
+    WatchSetup::Failure kind = WatchSetup::Failure::None;
+    m_watch = WatchSetup::prepare(m_context.paths, m_options.device, m_options.root, &error, &kind);
+    if (!m_watch) {
+        std::fprintf(m_context.err, "orrin session: %s%s\n", error.c_str(),
+                     kind == WatchSetup::Failure::Usage ? " (see orrin session --help)" : "");
+        return kind == WatchSetup::Failure::Usage ? kExitUsage : kExitFailure;
+    }
+    m_watch->apply();
+    m_report.session.device = m_watch->devicePath();
+    m_report.session.scenario = m_options.scenario;
+    m_report.session.root = m_watch->root();
+    m_report.session.out = m_options.out;
+    const auto& seed = m_watch->seed();
+    std::fprintf(m_context.out, "watch %s, root %s (%s, %d seed files)\nscenario %s\n", m_watch->deviceName().c_str(),
+                 m_watch->root().c_str(), seed.reused ? "reused" : "new", seed.filesSeeded, m_options.scenario.c_str());
+    std::fflush(m_context.out);
+    return kExitSuccess;
+}
+
+bool SessionRunner::startService(const std::string& program, const std::string& service,
+                                 std::vector<std::string> arguments)
+{
+    std::string error;
+    ChildProcess* process = m_supervisor.start(
+        {program, m_context.paths.program(program), std::move(arguments), m_watch->environment(), logPath(program)},
+        &error);
+    if (!process) {
+        problem(error);
+        return false;
+    }
+    auto deadline = core::Deadline::after(m_options.startTimeout);
+    while (!ServiceProbe::isListening(service)) {
+        if (auto exit = process->poll()) {
+            problem(program + " " + exit->description() + " before it served " + service + " (see " +
+                    logPath(program) + ")");
+            return false;
+        }
+        if (stopRequested())
+            return false;
+        if (deadline.hasPassed()) {
+            problem(program + " did not serve " + service + " within " +
+                    std::to_string(static_cast<int>(m_options.startTimeout)) + " s (see " + logPath(program) + ")");
+            return false;
+        }
+        m_supervisor.pause(0.02);
+    }
+    return true;
+}
+
+bool SessionRunner::startApp()
+{
+    auto environment = m_watch->environment();
+    environment["ORRIN_SCREENSHOTS"] = m_screenshots;
+    std::string error;
+    if (!m_supervisor.start({kApp, m_context.paths.program(kApp), {}, environment, logPath(kApp)}, &error)) {
+        problem(error);
+        return false;
+    }
+    return true;
+}
+
+void SessionRunner::follow()
+{
+    ProgressDisplay display(m_context.out, ProgressDisplay::isTerminal(m_context.out),
+                            ProgressDisplay::terminalWidth(m_context.out));
+    SessionFollower follower(m_hostReportPath, ScenarioOutline::suiteSizes(m_options.scenario));
+    auto deadline = core::Deadline::after(m_options.timeLimit);
+    ChildProcess* host = child(kServiceHost);
+    ChildProcess* app = child(kApp);
+    ChildProcess* daemon = child(kDaemon);
+    for (;;) {
+        auto update = follower.poll();
+        for (const auto& m : update.messages)
+            display.message(m);
+        display.update(update.progress);
+        if (stopRequested())
+            break;
+        if (auto exit = host->poll()) {
+            if (!exit->succeeded())
+                problem(std::string(kServiceHost) + " " + exit->description() + " (see " + logPath(kServiceHost) + ")");
+            break;
+        }
+        if (auto exit = app->poll()) {
+            problem(std::string(kApp) + " " + exit->description() + " before the session ended (see " +
+                    logPath(kApp) + ")");
+            break;
+        }
+        if (auto exit = daemon->poll()) {
+            problem(std::string(kDaemon) + " " + exit->description() + " during the session (see " +
+                    logPath(kDaemon) + ")");
+            break;
+        }
+        if (deadline.hasPassed()) {
+            m_timedOut = true;
+            problem("the session did not end within " + std::to_string(static_cast<int>(m_options.timeLimit)) + " s");
+            break;
+        }
+        m_supervisor.pause(kPollInterval);
+    }
+    display.finish();
+}
+
+void SessionRunner::awaitFinalState()
+{
+    // The app sends its last state (phase Inactive) once the host ended the session; give it a moment.
+    ChildProcess* app = child(kApp);
+    auto deadline = core::Deadline::after(kFinalStateWait);
+    while (!stopRequested() && !deadline.hasPassed() && app && !app->hasEnded()) {
+        auto state = DaemonState::readLast();
+        if (state && state->phase() == DaemonState::kPhaseInactive)
+            return;
+        app->poll();
+        m_supervisor.pause(kPollInterval);
+    }
+}
+
+int SessionRunner::run()
+{
+    if (int rc = prepare(); rc != kExitSuccess)
+        return rc;
+
+    SignalWatcher signals([this](int signal, int count) {
+        int expected = 0;
+        m_signal.compare_exchange_strong(expected, signal);
+        if (count > 1)
+            m_supervisor.hurry();
+        m_supervisor.wake();
+    });
+
+    bool started = startService(kDaemon, kDaemonService, {}) &&
+                   startService(kServiceHost, kHostService,
+                                {"--scenario", m_options.scenario, "--report", m_hostReportPath, "--enroll-timeout",
+                                 std::to_string(static_cast<int>(m_options.enrollTimeout))}) &&
+                   startApp();
+    if (started) {
+        follow();
+        if (!stopRequested() && child(kServiceHost)->hasEnded())
+            awaitFinalState();
+    } else {
+        m_startFailed = true;
+    }
+    if (stopRequested())
+        std::fprintf(m_context.err, "\norrin session: interrupted; stopping every process\n");
+    m_report.processes = m_supervisor.stopAll(m_options.grace);
+    return finish();
+}
+
+int SessionRunner::finish()
+{
+    std::string error;
+    if (fs::exists(m_hostReportPath)) {
+        m_report.host = HostReport::read(m_hostReportPath, &error);
+        if (!m_report.host)
+            problem("the service host's report cannot be read: " + error);
+    } else if (!m_startFailed) {
+        problem("the service host wrote no report");
+    }
+    m_report.daemon = DaemonState::readLast();
+    m_report.screenshots = SessionReport::listScreenshots(m_screenshots);
+    for (const auto& p : m_report.processes)
+        if (p.killed)
+            problem(p.name + " did not stop within " + std::to_string(static_cast<int>(m_options.grace)) +
+                    " s of SIGTERM and was killed");
+
+    bool endedWithError = (m_report.host && m_report.host->endError()) ||
+                          (m_report.daemon && m_report.daemon->endedWithError());
+    int rc = kExitSuccess;
+    if (int signal = m_signal.load()) {
+        m_report.session.outcome = "interrupted";
+        rc = signal == SIGTERM ? 143 : kExitInterrupted;
+    } else if (m_startFailed || m_timedOut || !m_report.host) {
+        m_report.session.outcome = "failed";
+        rc = kExitFailure;
+    } else if (!m_report.session.problems.empty() || endedWithError) {
+        m_report.session.outcome = "ended with an error";
+        rc = kExitFailure;
+    } else {
+        m_report.session.outcome = "completed";
+    }
+    if (endedWithError && m_report.host && m_report.host->endError())
+        problem("the session ended with host error " + std::to_string(*m_report.host->endError()));
+
+    std::string reportPath = m_options.out + "/report.json";
+    if (!m_report.write(reportPath, &error)) {
+        std::fprintf(m_context.err, "orrin session: %s\n", error.c_str());
+        rc = rc == kExitSuccess ? kExitFailure : rc;
+    }
+
+    ResultsTable table;
+    if (m_report.host)
+        for (const auto& t : m_report.host->tests())
+            table.add({t.testId, t.status, t.duration, t.suite});
+    std::fprintf(m_context.out, "\n%s\n%s\n", table.render().c_str(), table.summary().c_str());
+    if (m_report.daemon)
+        std::fprintf(m_context.out, "daemon: last phase %s, %zu suites in the history%s\n",
+                     m_report.daemon->phaseName().c_str(), m_report.daemon->historyCount(),
+                     m_report.daemon->errorCodes().empty() ? "" : ", with session errors");
+    std::fprintf(m_context.out, "session %s\nreport %s\nscreenshots %s (%zu)\nlogs %s/logs\n",
+                 m_report.session.outcome.c_str(), reportPath.c_str(), m_screenshots.c_str(),
+                 m_report.screenshots.size(), m_options.out.c_str());
+    for (const auto& p : m_report.session.problems)
+        std::fprintf(m_context.err, "orrin session: %s\n", p.c_str());
+    std::fflush(m_context.out);
+    return rc;
+}
+
+}

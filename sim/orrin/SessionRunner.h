@@ -1,0 +1,65 @@
+// sim/orrin/SessionRunner.h
+#pragma once
+#include <sim/orrin/Command.h>
+#include <sim/orrin/ProcessSupervisor.h>
+#include <sim/orrin/SessionReport.h>
+#include <sim/orrin/WatchSetup.h>
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace orrin {
+
+// One whole session on a simulated watch:
+//   seed the root -> start checkwelld, wait until it listens -> start servicehost with the scenario, wait
+//   until it listens -> start Checkwell (screenshots on) -> follow until the service host has ended the
+//   session -> let the app's last state reach the daemon -> stop everything (also on Ctrl-C) -> report.
+class SessionRunner {
+public:
+    struct Options {
+        std::optional<std::string> device;   // name or path; absent: the default watch
+        std::string scenario;                // resolved path
+        std::string root;                    // folder to make or reuse
+        std::string out;                     // folder for report.json, screenshots/ and logs/
+        double timeLimit = 900;              // seconds the whole session may take
+        double startTimeout = 20;            // seconds a service may take to listen
+        double enrollTimeout = 30;           // seconds the host waits for the app to enrol
+        double grace = 5;                    // seconds each process has to end after SIGTERM
+    };
+
+    // The programs a session starts, by file name in the build's program folder.
+    static constexpr const char* kDaemon = "checkwelld";
+    static constexpr const char* kServiceHost = "servicehost";
+    static constexpr const char* kApp = "Checkwell";
+
+    SessionRunner(Options options, CommandContext& context);
+
+    // The exit code of `orrin session`; prints progress, the table and the summary.
+    int run();
+
+private:
+    int prepare();
+    bool startService(const std::string& program, const std::string& service, std::vector<std::string> arguments);
+    bool startApp();
+    void follow();
+    void awaitFinalState();
+    int finish();
+
+    bool stopRequested() const { return m_signal.load() != 0; }
+    void problem(const std::string& text);
+    std::string logPath(const std::string& program) const;
+    ChildProcess* child(const std::string& name) const;
+
+    Options m_options;
+    CommandContext& m_context;
+    std::optional<WatchSetup> m_watch;
+    ProcessSupervisor m_supervisor;
+    SessionReport m_report;
+    std::string m_hostReportPath;
+    std::string m_screenshots;
+    std::atomic<int> m_signal{0};
+    bool m_startFailed = false;
+    bool m_timedOut = false;
+};
+
+}

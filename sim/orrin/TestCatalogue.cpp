@@ -1,0 +1,128 @@
+#include <sim/orrin/TestCatalogue.h>
+
+#include <algorithm>
+
+namespace orrin {
+
+namespace {
+
+struct Meaning {
+    int64_t identifier;   // 0: any test
+    int64_t status;
+    const char* text;
+};
+
+// The test's own codes, then the shared ones (identifier 0).
+const Meaning kMeanings[] = {
+    {4282, 0, "crash reports archived"},
+    {4282, 1, "passed: no crash report matched"},
+    {4282, -1, "the crash-report list was unavailable"},
+    {2386, 0, "log read; entries listed"},
+    {3734, 0, "no frequently crashing app"},
+    {3734, -101, "frequently crashing apps found"},
+    {3737, 0, "no unsupported app"},
+    {3737, -101, "unsupported apps found"},
+    {3738, 0, "a successful backup is known"},
+    {3738, -101, "no backup at all"},
+    {3738, -102, "backups, none successful"},
+    {3745, 0, "no restore, or every restore succeeded"},
+    {3745, -101, "a failed restore beside a successful one"},
+    {3745, -102, "restores, none successful"},
+    {3744, 0, "no time in temperature warning"},
+    {3744, -101, "time spent in temperature warning"},
+    {3744, -102, "malformed temperature warning sequence"},
+    {3732, 0, "usage profile read"},
+    {3743, 0, "power-usage history archived"},
+    {3743, -904, "compressing the current history failed"},
+    {3743, -906, "the compressed file could not be written"},
+    {3743, -907, "the current history could not be read"},
+    {3743, -908, "working folders could not be made"},
+    {3743, -909, "no current history from the service"},
+    {4008, 0, "scan completed"},
+    {4002, 2150, "payment controller error"},
+    {4002, 2151, "payment controller error"},
+    {3907, -901, "no probe for this accessory"},
+    {2532, -901, "the Wi-Fi client could not be made"},
+    {0, 0, "passed"},
+    {0, 1, "failed by the wearer's input or timed out"},
+    {0, 900, "not found or no data"},
+    {0, -900, "launch refused"},
+    {0, -901, "no result"},
+    {0, -913, "extension could not be started"},
+    {0, -914, "extension ended without a result"},
+    {0, -915, "test not installed"},
+    {0, -917, "extension stopped answering"},
+    {0, -999, "archive writer failed"},
+    {0, 2140, "HID event monitoring failed"},
+};
+
+}
+
+const std::vector<TestCatalogue::Entry>& TestCatalogue::entries()
+{
+    static const std::vector<Entry> list = {
+        {2386, "unclean shutdown history", false},
+        {2532, "Wi-Fi presence", false},
+        {3732, "usage profile", false},
+        {3734, "app crash history", false},
+        {3737, "unsupported apps", false},
+        {3738, "backup history", false},
+        {3743, "battery usage (power-usage history archive)", false},
+        {3744, "temperature history", false},
+        {3745, "restore-from-backup history", false},
+        {3903, "touch response", true},
+        {3904, "touch accuracy", true},
+        {3905, "unexpected touch", true},
+        {3906, "display pattern", true},
+        {3907, "accessory presence", false},
+        {3939, "buttons and switch", true},
+        {3942, "Pressel pressure", true},
+        {3983, "crown rotation", true},
+        {4000, "heart-rate sensor data", false},
+        {4001, "crown sensor data", false},
+        {4002, "payment controller presence", false},
+        {4003, "ambient light sensor data", false},
+        {4005, "accelerometer data", false},
+        {4007, "gyroscope data", false},
+        {4008, "Bluetooth scan", false},
+        {4154, "orientation (accelerometer and gyroscope)", true},
+        {4282, "system stability (crash-report collection)", false},
+    };
+    return list;
+}
+
+const TestCatalogue::Entry* TestCatalogue::find(int64_t identifier)
+{
+    for (const auto& e : entries())
+        if (e.identifier == identifier)
+            return &e;
+    return nullptr;
+}
+
+std::string TestCatalogue::title(int64_t identifier)
+{
+    const Entry* e = find(identifier);
+    return e ? e->title : "test " + std::to_string(identifier);
+}
+
+std::string TestCatalogue::statusMeaning(int64_t identifier, int64_t status)
+{
+    for (const auto& m : kMeanings)
+        if (m.identifier == identifier && m.status == status)
+            return m.text;
+    for (const auto& m : kMeanings)
+        if (m.identifier == 0 && m.status == status)
+            return m.text;
+    if (status >= -2009 && status <= -2000)
+        return "archive writer failed (code " + std::to_string(status + 2010) + ")";
+    if (status >= 2101 && status <= 2110)
+        return "Bluetooth error";
+    return status < 0 ? "the test's own failure" : "the test's own code";
+}
+
+bool TestCatalogue::isPass(int64_t identifier, int64_t status)
+{
+    return status == 0 || (identifier == 4282 && status == 1);
+}
+
+}

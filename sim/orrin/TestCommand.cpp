@@ -1,0 +1,137 @@
+#include <sim/orrin/TestCommand.h>
+
+#include <Core/Clock.h>
+#include <Core/Json.h>
+#include <Core/Semaphore.h>
+#include <Core/TempFiles.h>
+#include <Core/WatchPath.h>
+#include <Vexkit/VKHost.h>
+#include <sim/orrin/SignalWatcher.h>
+#include <sim/orrin/TestCatalogue.h>
+#include <sim/orrin/TestInputs.h>
+#include <sim/orrin/WatchSetup.h>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+namespace orrin {
+
+namespace {
+
+std::optional<double> parseSeconds(const std::string& text)
+{
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 86400)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+std::string TestCommand::description() const
+{
+    return "Runs the test extension Diagnostic-ID once, as the app would start it, on a simulated watch, and\n"
+           "prints its status code (with its meaning), its data and its files.\n"
+           "Inputs: --json FILE holds {\"parameters\": {...}, \"predicates\": {...}, \"specifications\": {...}};\n"
+           "each --param KEY=VALUE sets one parameter on top (VALUE is read as JSON when it is JSON, else text).\n"
+           "The watch: --device (default watch-regular) and --root (default $ORRIN_ROOT, else a new folder in\n"
+           "the temporary folder), seeded with the profile's logs and crash reports.\n"
+           "Exit code 0 when the test gave a result, whatever its status; 1 when it gave none.\n";
+}
+
+ArgumentParser TestCommand::parser() const
+{
+    return ArgumentParser({{"param", "KEY=VALUE", "one test parameter", true},
+                           {"json", "FILE", "the inputs dictionary as JSON"},
+                           {"device", "PROFILE", "device profile name or file (default watch-regular)"},
+                           {"root", "DIR", "watch root folder to make or reuse"},
+                           {"time-limit", "SECONDS", "how long the test may run (default 3600)"}},
+                          1, 1);
+}
+
+int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
+{
+    auto identifier = TestInputs::parseIdentifier(arguments.positionals[0]);
+    if (!identifier)
+        return usageError(context, "bad test identifier " + arguments.positionals[0] + " (expected a number such as 4282)");
+    std::string error;
+    auto inputs = TestInputs::build(arguments.value("json"), arguments.values("param"), &error);
+    if (!inputs)
+        return usageError(context, error);
+    std::optional<double> timeLimit;
+    if (auto text = arguments.value("time-limit")) {
+        timeLimit = parseSeconds(*text);
+        if (!timeLimit)
+            return usageError(context, "bad --time-limit " + *text + " (expected seconds, more than 0)");
+    }
+
+    auto rootFolder = WatchSetup::chooseRoot(arguments.value("root"), "orrin-test", &error);
+    if (!rootFolder)
+        return failure(context, error);
+    WatchSetup::Failure kind = WatchSetup::Failure::None;
+    auto watch = WatchSetup::prepare(context.paths, arguments.value("device"), *rootFolder, &error, &kind);
+    if (!watch)
+        return kind == WatchSetup::Failure::Usage ? usageError(context, error) : failure(context, error);
+    watch->apply();
+
+    auto host = VKHost::create();
+    host->setExtensionsDirectory(context.paths.extensionsDirectory());
+    if (timeLimit) {
+        auto limits = host->limits();
+        limits.timeLimit = *timeLimit;
+        host->setLimits(limits);
+    }
+    auto attributes = host->attributesForIdentifier(*identifier);
+    if (!attributes)
+        return failure(context, "Diagnostic-" + std::to_string(*identifier) + " is not installed in " +
+                                    context.paths.extensionsDirectory() + " (see orrin list)");
+
+    std::fprintf(context.out, "Diagnostic-%lld  %s  (%s, version %s)\nwatch: %s, root %s\n",
+                 static_cast<long long>(*identifier), TestCatalogue::title(*identifier).c_str(),
+                 attributes->isHeadless() ? "automatic" : "interactive", attributes->version().c_str(),
+                 watch->deviceName().c_str(), watch->root().c_str());
+    std::fflush(context.out);
+
+    auto done = core::Semaphore::create();
+    std::shared_ptr<VKResult> result;
+    core::ErrorPtr launchError;
+    SignalWatcher signals([host](int, int) { host->cancelAllDiagnostics(); });
+    core::Dictionary environment;
+    {
+        core::MutableDictionary env;
+        for (const auto& [k, v] : watch->environment())
+            env.set(k, v);
+        environment = env.build();
+    }
+    double started = core::Clock::current()->monotonic();
+    host->beginDiagnosticWithIdentifier(*identifier, *inputs, nullptr, environment,
+                                        [&, done](std::shared_ptr<VKResult> r, core::ErrorPtr e) {
+                                            result = std::move(r);
+                                            launchError = std::move(e);
+                                            done->signal();
+                                        });
+    done->wait();
+    double seconds = core::Clock::current()->monotonic() - started;
+
+    if (signals.firstSignal())
+        std::fprintf(context.err, "orrin test: interrupted; the test was cancelled\n");
+    if (!result || !result->statusCode()) {
+        return failure(context, "Diagnostic-" + std::to_string(*identifier) + " gave no result: " +
+                                    (launchError ? launchError->description() : std::string("no error either")));
+    }
+    int64_t status = *result->statusCode();
+    std::fprintf(context.out, "status: %lld (%s)\nduration: %.2f s\ndata: %s\nfiles:%s\n", static_cast<long long>(status),
+                 TestCatalogue::statusMeaning(*identifier, status).c_str(), seconds,
+                 core::Json::write(result->data(), {.pretty = true}).c_str(), result->files().empty() ? " none" : "");
+    for (const auto& file : result->files()) {
+        auto hostPath = core::WatchPath::hostPath(file);
+        std::error_code ec;
+        bool onWatch = hostPath && std::filesystem::exists(*hostPath, ec);
+        std::fprintf(context.out, "  %s%s\n", file.c_str(), onWatch ? (" -> " + *hostPath).c_str() : "");
+    }
+    return signals.firstSignal() ? kExitInterrupted : kExitSuccess;
+}
+
+}

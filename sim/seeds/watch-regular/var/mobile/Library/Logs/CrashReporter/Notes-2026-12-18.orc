@@ -1,0 +1,2 @@
+Incident Identifier: not a report header
+Version: 1 (1)

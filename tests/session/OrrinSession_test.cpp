@@ -1,0 +1,284 @@
+// `orrin session` as a user runs it: the real daemon, app and extensions on the shipped watches, with the
+// scenario played by the service host; the report must say what happened.
+#include <Core/Json.h>
+#include <sim/orrin/ProcessSupervisor.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const core::Dictionary& dict(const core::Value* v)
+{
+    static const core::Dictionary empty;
+    return v && v->ifDictionary() ? *v->ifDictionary() : empty;
+}
+
+const core::Array& array(const core::Value* v)
+{
+    static const core::Array empty;
+    return v && v->ifArray() ? *v->ifArray() : empty;
+}
+
+// One run of `orrin session` in a private folder: programs from the build (the service host from the
+// stand-in folder), extensions from the build plus the session tests' own.
+class SessionRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/orrin-session-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        m_scratch = name;
+        std::string build = env("ORRIN_BUILD_DIR");
+        ASSERT_FALSE(build.empty());
+        m_build = build;
+        fs::create_directories(m_scratch / "bin");
+        fs::create_symlink(m_build / "bin/checkwelld", m_scratch / "bin/checkwelld");
+        fs::create_symlink(m_build / "bin/Checkwell", m_scratch / "bin/Checkwell");
+        fs::create_symlink(fs::path(SESSION_STANDIN_BIN) / "servicehost", m_scratch / "bin/servicehost");
+        fs::create_directories(m_scratch / "extensions");
+        for (const fs::path& folder : {fs::path(env("ORRIN_EXTENSIONS_DIR")), fs::path(SESSION_EXTRA_EXTENSIONS)})
+            for (const auto& entry : fs::directory_iterator(folder))
+                fs::create_symlink(entry.path(), m_scratch / "extensions" / entry.path().filename());
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(m_scratch);
+        else
+            std::fprintf(stderr, "kept %s\n", m_scratch.c_str());
+    }
+
+    fs::path out() const { return m_scratch / "out"; }
+
+    std::unique_ptr<orrin::ChildProcess> start(const std::vector<std::string>& arguments)
+    {
+        fs::remove(m_scratch / "orrin.out");
+        std::vector<std::string> args{"session", "--out", out().string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::string error;
+        auto child = orrin::ChildProcess::spawn({"orrin", (m_build / "bin/orrin").string(), args,
+                                                 {{"ORRIN_BIN_DIR", (m_scratch / "bin").string()},
+                                                  {"ORRIN_EXTENSIONS_DIR", (m_scratch / "extensions").string()}},
+                                                 (m_scratch / "orrin.out").string()},
+                                                &error);
+        EXPECT_TRUE(child) << error;
+        return child;
+    }
+
+    // Runs the session to its end; answers orrin's exit and its report.
+    int run(const std::vector<std::string>& arguments)
+    {
+        auto child = start(arguments);
+        if (!child)
+            return -1;
+        auto exit = child->wait();
+        m_output = readFile(m_scratch / "orrin.out");
+        if (fs::exists(out() / "report.json"))
+            readReport();
+        return exit.exited ? exit.code : 128 + exit.signal;
+    }
+
+    void readReport()
+    {
+        core::ErrorPtr error;
+        core::Value report = core::Json::parse(readFile(out() / "report.json"), &error);
+        ASSERT_FALSE(error) << "no report: " << m_output;
+        m_report = *report.ifDictionary();
+    }
+
+    const core::Dictionary& host() const { return dict(m_report.find("serviceHost")); }
+    const core::Dictionary& daemon() const { return dict(m_report.find("daemon")); }
+    const core::Dictionary& session() const { return dict(m_report.find("session")); }
+
+    // Identifier -> status of the results, checking that every started test has exactly one.
+    std::map<int64_t, int64_t> oneResultPerStartedTest() const
+    {
+        std::map<int64_t, int64_t> statuses;
+        std::multiset<int64_t> started;
+        for (const auto& s : array(host().find("started")))
+            started.insert(dict(&s).get("testId").value_or(core::Value()).integerValue());
+        std::multiset<int64_t> answered;
+        for (const auto& r : array(host().find("results"))) {
+            int64_t id = dict(&r).get("testId").value_or(core::Value()).integerValue();
+            answered.insert(id);
+            statuses[id] = dict(&r).get("statusCode").value_or(core::Value()).integerValue();
+        }
+        EXPECT_EQ(started, answered) << m_output;
+        for (int64_t id : started)
+            EXPECT_EQ(started.count(id), 1u) << id;
+        return statuses;
+    }
+
+    void expectEveryProcessStopped() const
+    {
+        auto processes = array(m_report.find("processes"));
+        ASSERT_EQ(processes.size(), 3u);
+        for (const auto& p : processes) {
+            const auto& d = dict(&p);
+            EXPECT_FALSE(d.get("killed").value_or(core::Value(true)).boolValue()) << d.description();
+            EXPECT_TRUE(d.contains("exit"));
+        }
+        // Nothing of this watch runs on: no process has our root in its environment.
+        std::string mark = "ORRIN_ROOT=" + session().get("root").value_or(core::Value("")).stringValue();
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::string environ = readFile(entry.path() / "environ");
+            for (size_t at = 0; (at = environ.find(mark, at)) != std::string::npos; at += mark.size())
+                if (at + mark.size() == environ.size() || environ[at + mark.size()] == '\0')
+                    ADD_FAILURE() << "still running: " << entry.path() << " " << readFile(entry.path() / "comm");
+        }
+    }
+
+    fs::path m_scratch;
+    fs::path m_build;
+    std::string m_output;
+    core::Dictionary m_report;
+};
+
+}
+
+TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
+{
+    // What the seeds of each watch make the checks find (sim/seeds/README.md): the regular watch has crash
+    // reports, a successful backup and a completed temperature trap; the compact one has no seeds at all.
+    struct Case {
+        const char* device;
+        std::map<int64_t, int64_t> statuses;
+    };
+    const Case cases[] = {
+        {"watch-regular", {{4282, 0}, {3738, 0}, {3745, 0}, {3744, -101}, {3732, 0}, {3743, 0}}},
+        {"watch-compact", {{3738, -101}, {3745, 0}, {3744, 0}, {3732, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        fs::remove_all(out());
+        EXPECT_EQ(run({"--device", c.device}), 0) << m_output;
+        EXPECT_EQ(session().get("outcome"), core::Value("completed"));
+        auto statuses = oneResultPerStartedTest();
+        EXPECT_EQ(statuses.size(), 9u);
+        for (const auto& [id, status] : c.statuses)
+            EXPECT_EQ(statuses[id], status) << "Diagnostic-" << id;
+        EXPECT_EQ(daemon().get("phaseName"), core::Value("Inactive"));
+        auto history = array(daemon().find("history"));
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(dict(&history[0]).get("testSuiteName"), core::Value("Automatic checks"));
+        EXPECT_EQ(dict(&history[0]).get("skipped"), core::Value(false));
+        EXPECT_TRUE(array(daemon().find("errors")).empty());
+        EXPECT_EQ(dict(daemon().find("sessionSettings")).get("deviceIdentifier"), core::Value("ORRIN-SIM-0001"));
+        EXPECT_FALSE(array(m_report.find("screenshots")).empty()) << "the app left no picture of its screens";
+        for (const auto& shot : array(m_report.find("screenshots")))
+            EXPECT_TRUE(fs::exists(out() / "screenshots" / shot.stringValue()));
+        // The table names every test once.
+        for (const auto& [id, status] : statuses)
+            EXPECT_NE(m_output.find("Diagnostic-" + std::to_string(id) + "  "), std::string::npos) << id;
+        EXPECT_NE(m_output.find("9 tests: "), std::string::npos);
+        expectEveryProcessStopped();
+    }
+}
+
+TEST_F(SessionRun, TheFaultyWatchCannotEnrolAndSaysSo)
+{
+    // The faulty watch answers no serial number: the app opens no session, so the host starts nothing.
+    EXPECT_EQ(run({"--device", "watch-faulty"}), 1) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("ended with an error"));
+    EXPECT_TRUE(array(host().find("started")).empty());
+    EXPECT_TRUE(array(host().find("results")).empty());
+    EXPECT_EQ(host().get("endCode"), core::Value(-1002));
+    EXPECT_FALSE(array(session().find("problems")).empty());
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, TheHostDroppingTheConnectionEndsTheSessionCleanly)
+{
+    EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/drop.json"}), 1) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("ended with an error"));
+    EXPECT_EQ(host().get("endCode"), core::Value(-1002));
+    auto statuses = oneResultPerStartedTest();
+    EXPECT_EQ(statuses.size(), 2u);
+    // The app lost its host: the session ended with the state's "other error" and went inactive.
+    EXPECT_EQ(daemon().get("phaseName"), core::Value("Inactive"));
+    auto errors = array(daemon().find("errors"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(dict(&errors[0]).get("code"), core::Value(4));
+    EXPECT_NE(m_output.find("the session ended with host error -1002"), std::string::npos) << m_output;
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, ACrashingExtensionGetsItsResultAndTheSuiteGoesOn)
+{
+    EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/crash.json"}), 0) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("completed"));
+    auto statuses = oneResultPerStartedTest();
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[9901], -914);   // ended without a result
+    EXPECT_EQ(statuses[3738], 0);
+    EXPECT_EQ(statuses[3744], -101);
+    EXPECT_NE(m_output.find("-914  extension ended without a result"), std::string::npos) << m_output;
+    EXPECT_EQ(array(daemon().find("history")).size(), 1u);
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, CtrlCStopsEveryProcessAndStillReports)
+{
+    auto child = start({"--scenario", std::string(SESSION_SCENARIOS) + "/drop.json"});
+    ASSERT_TRUE(child);
+    // Once the app has a session, interrupt.
+    bool active = false;
+    for (int i = 0; i < 3000 && !active && !child->poll(); ++i) {
+        active = readFile(m_scratch / "orrin.out").find("Active") != std::string::npos;
+        if (!active)
+            usleep(20000);
+    }
+    ASSERT_TRUE(active) << readFile(m_scratch / "orrin.out");
+    ::kill(child->pid(), SIGINT);
+    auto exit = child->wait();
+    m_output = readFile(m_scratch / "orrin.out");
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 130) << m_output;
+    readReport();
+    EXPECT_EQ(session().get("outcome"), core::Value("interrupted"));
+    EXPECT_NE(m_output.find("interrupted; stopping every process"), std::string::npos);
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, BadCommandLinesAreOneLineAndExitTwo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--device", "tiny"}, "orrin session: no device profile named tiny (choose from watch-compact, watch-faulty, watch-regular) (see orrin session --help)\n"},
+        {{"--scenario", "/nowhere.json"}, "orrin session: no scenario file /nowhere.json (see orrin session --help)\n"},
+        {{"--time-limit", "soon"}, "orrin session: bad --time-limit soon (expected seconds, more than 0) (see orrin session --help)\n"},
+        {{"--colour"}, "orrin session: unknown option --colour (see orrin session --help)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), 2);
+        EXPECT_EQ(m_output, c.line);
+        EXPECT_FALSE(fs::exists(out() / "report.json"));
+    }
+}
