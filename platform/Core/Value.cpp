@@ -58,8 +58,9 @@ std::string Data::description() const
 namespace {
 const std::shared_ptr<const std::vector<Value>>& emptyValues()
 {
-    static const auto empty = std::make_shared<const std::vector<Value>>();
-    return empty;
+    // Never destroyed: threads still running at process exit may copy an empty array.
+    static const auto* empty = new std::shared_ptr<const std::vector<Value>>(std::make_shared<const std::vector<Value>>());
+    return *empty;
 }
 
 std::string quoted(const std::string& s)
@@ -223,8 +224,10 @@ struct Dictionary::Storage {
 namespace {
 const std::shared_ptr<const Dictionary::Storage>& emptyStorage()
 {
-    static const auto empty = std::make_shared<const Dictionary::Storage>(std::vector<Dictionary::Entry>{});
-    return empty;
+    // Never destroyed: threads still running at process exit may copy an empty dictionary.
+    static const auto* empty = new std::shared_ptr<const Dictionary::Storage>(
+        std::make_shared<const Dictionary::Storage>(std::vector<Dictionary::Entry>{}));
+    return *empty;
 }
 }
 
