@@ -108,7 +108,7 @@ function(orrin_gtest name)
     set(G_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${G_TIMEOUT}
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;ORRIN_BUILD_DIR=${CMAKE_BINARY_DIR};ORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORRIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ORRIN_EXTENSIONS_DIR=${ORRIN_EXTENSIONS_DIR}")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp;ORRIN_BUILD_DIR=${CMAKE_BINARY_DIR};ORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORRIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ORRIN_EXTENSIONS_DIR=${ORRIN_EXTENSIONS_DIR}")
 endfunction()
 
 # orrin_fuzzer(Name SOURCES files... [LINKS libs...]): a libFuzzer target (ORRIN_FUZZ builds only).

@@ -183,19 +183,22 @@ std::optional<core::Dictionary> Joulary::query(int64_t service, const std::strin
 {
     if (service != kJoularyServiceNumber)
         return std::nullopt;
-    double delay;
+    std::optional<double> answerAt;
     std::function<void(const std::string&)> hook;
     {
+        // The delay counts from the moment the query is seen in flight: time advanced after that point
+        // (another thread watching queriesInFlight) must count towards it.
         std::lock_guard lock(m_mutex);
         ++m_counts[name];
         m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
-        delay = m_delay;
+        if (m_delay > 0)
+            answerAt = core::Deadline::after(m_delay).monotonic();
         hook = m_hook;
     }
-    if (delay > 0) {
+    if (answerAt) {
         auto condition = core::Condition::create();
         std::unique_lock lock(condition->mutex());
-        condition->waitUntil(lock, core::Clock::current()->monotonic() + delay, [] { return false; });
+        condition->waitUntil(lock, *answerAt, [] { return false; });
     }
     if (hook)
         hook(name);
