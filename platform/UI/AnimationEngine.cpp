@@ -308,7 +308,20 @@ void AnimationEngine::schedule()
     if (m_timer)
         m_timer->invalidate();
     m_timerDue = next;
-    m_timer = core::RunLoop::main()->performAfter(std::max(0.0, next - now), [] { shared().processDueEvents(); });
+    auto timer = core::Timer::create(std::max(0.0, next - now), false,
+                                     [](core::Timer& fired) { shared().timerFired(fired); });
+    m_timer = timer;
+    core::RunLoop::main()->addTimer(timer);
+}
+
+void AnimationEngine::timerFired(core::Timer& fired)
+{
+    // A one-shot timer is spent once it fires, though it counts as valid until its callback returns: forget it
+    // first, so that animations added by the delegates and completions called from here arm a timer of their own
+    // (even one due at this very time) instead of counting on this one.
+    if (m_timer.get() == &fired)
+        m_timer.reset();
+    processDueEvents();
 }
 
 void AnimationEngine::valueChanged(Layer& layer, const std::string& key, const LayerValue& oldValue)

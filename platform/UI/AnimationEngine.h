@@ -58,6 +58,7 @@ private:
     void valueChanged(Layer& layer, const std::string& key, const LayerValue& oldValue);
     LayerValue valueWithModel(const Layer& layer, const std::string& key, const LayerValue& model, double now) const;
     void schedule();
+    void timerFired(core::Timer& fired);
     void track(Layer& layer);
     void stopRecords(std::vector<std::shared_ptr<AnimationRecord>> records);
 

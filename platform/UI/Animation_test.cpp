@@ -10,6 +10,9 @@
 #include <UI/ViewAnimation.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace ui;
 
@@ -446,4 +449,177 @@ TEST(ViewAnimation, WithoutAnimationAndRemovingAll)
     EXPECT_TRUE(child->layer()->hasAnimations());
     parent->_removeAllAnimations(true);
     EXPECT_FALSE(child->layer()->hasAnimations());
+}
+
+namespace {
+// Hears one animation's start and stop and hands them to the test.
+class CallbackDelegate : public AnimationDelegate {
+public:
+    std::function<void()> onStart;
+    std::function<void(bool finished)> onStop;
+    void animationDidStart(const std::shared_ptr<Animation>&) override
+    {
+        if (onStart)
+            onStart();
+    }
+    void animationDidStop(const std::shared_ptr<Animation>&, bool finished) override
+    {
+        if (onStop)
+            onStop(finished);
+    }
+};
+
+// A linear 0 -> 1 (even steps) or 1 -> 0 (odd steps) strokeEnd animation, so that mid-way it always shows 0.5.
+std::shared_ptr<AnimationBasic> chainStep(int step, double duration, const std::shared_ptr<CallbackDelegate>& delegate)
+{
+    auto a = AnimationBasic::create("strokeEnd");
+    a->setFromValue(step % 2 == 0 ? 0.0 : 1.0);
+    a->setToValue(step % 2 == 0 ? 1.0 : 0.0);
+    a->setDuration(duration);
+    a->setTimingFunction(AnimationTimingFunction::linear());
+    a->setDelegate(delegate);
+    return a;
+}
+}
+
+TEST(Animation, AnimationsStartedFromStopCallbacksRunTheirCourseInTurn)
+{
+    // Each way of hearing that an animation stopped; the next step of the chain is started from inside it.
+    using Done = std::function<void(bool)>;
+    struct Case {
+        const char* name;
+        // Starts step `step` on the layer (or view) and calls `done` when it stops.
+        std::function<void(int step, Done done)> start;
+        const Layer& shown;   // where the steps show, under `key`
+        const char* key;
+    };
+    core::VirtualTime time;
+    auto layer = std::make_shared<ShapeLayer>();
+    auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
+    std::vector<std::shared_ptr<CallbackDelegate>> delegates;   // animations hold their delegates weakly
+    auto byDelegate = [&](const std::string& key) {
+        return [&, key](int step, Done done) {
+            auto delegate = std::make_shared<CallbackDelegate>();
+            delegate->onStop = std::move(done);
+            delegates.push_back(delegate);
+            layer->addAnimation(chainStep(step, 0.5, delegate), key.empty() ? "step" + std::to_string(step) : key);
+        };
+    };
+    const Case cases[] = {
+        {"delegate, same key", byDelegate("chain"), *layer, "strokeEnd"},
+        {"delegate, own keys", byDelegate(""), *layer, "strokeEnd"},
+        {"transaction completion",
+         [&](int step, Done done) {
+             Transaction::begin();
+             Transaction::setAnimationDuration(0.5);
+             Transaction::setAnimationTimingFunction(AnimationTimingFunction::linear());
+             Transaction::setCompletionBlockWithFinished(std::move(done));
+             layer->setStrokeEnd(step % 2 == 0 ? 1.0 : 0.0);
+             Transaction::commit();
+         },
+         *layer, "strokeEnd"},
+        {"view animation completion",
+         [&](int step, Done done) {
+             View::animate(0.5, 0, ViewAnimationOption::CurveLinear,
+                           [&] { view->setAlpha(step % 2 == 0 ? 1.0 : 0.0); }, std::move(done));
+         },
+         *view->layer(), "opacity"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction::setDisableActions(true);
+        layer->setStrokeEnd(0);
+        view->setAlpha(0);
+        Transaction::setDisableActions(false);
+        Transaction::flush();
+
+        struct Stop {
+            int step;
+            bool finished;
+            double at;
+        };
+        std::vector<Stop> stops;
+        const double t0 = Animation::currentMediaTime();
+        std::function<void(int)> startStep = [&](int step) {
+            c.start(step, [&, step](bool finished) {
+                stops.push_back({step, finished, Animation::currentMediaTime() - t0});
+                if (step < 2)
+                    startStep(step + 1);
+            });
+        };
+        startStep(0);
+        for (int step = 0; step < 3; ++step) {
+            // Mid-way through each step: it is moving, and only the steps before it have stopped.
+            time.advance(0.25);
+            EXPECT_NEAR(std::get<double>(AnimationEngine::shared().presentationValue(c.shown, c.key)), 0.5, 1e-9)
+                << "step " << step;
+            EXPECT_EQ(stops.size(), static_cast<size_t>(step)) << "step " << step;
+            time.advance(0.25);
+        }
+        ASSERT_EQ(stops.size(), 3u);
+        for (int step = 0; step < 3; ++step) {
+            EXPECT_EQ(stops[step].step, step);
+            EXPECT_TRUE(stops[step].finished) << "step " << step;
+            EXPECT_NEAR(stops[step].at, 0.5 * (step + 1), 1e-9) << "step " << step;
+        }
+        EXPECT_FALSE(c.shown.hasAnimations());
+        EXPECT_FALSE(AnimationEngine::shared().hasRunningAnimations());
+        time.advance(1);
+        EXPECT_EQ(stops.size(), 3u);
+    }
+}
+
+TEST(Animation, RemovalFromInsideCallbacksReportsNotFinished)
+{
+    core::VirtualTime time;
+    auto layer = std::make_shared<ShapeLayer>();
+    std::vector<std::string> heard;
+    std::vector<std::shared_ptr<CallbackDelegate>> delegates;
+    auto delegateFor = [&](const std::string& name) {
+        auto d = std::make_shared<CallbackDelegate>();
+        d->onStart = [&heard, name] { heard.push_back(name + " start"); };
+        d->onStop = [&heard, name](bool finished) { heard.push_back(name + (finished ? " finished" : " stopped")); };
+        delegates.push_back(d);
+        return d;
+    };
+    const double t0 = Animation::currentMediaTime();
+    auto companion = delegateFor("companion");
+    auto first = delegateFor("first");
+    auto second = delegateFor("second");
+    auto third = delegateFor("third");
+    std::vector<double> thirdStops;
+
+    // The first's stop adds the second and removes the long companion; the second removes itself as it starts;
+    // hearing that, its stop adds the third, which runs to its end.
+    first->onStop = [&, record = first->onStop](bool finished) {
+        record(finished);
+        layer->addAnimation(chainStep(1, 0.5, second), "second");
+        layer->removeAnimationForKey("companion");
+    };
+    second->onStart = [&, record = second->onStart] {
+        record();
+        layer->removeAnimationForKey("second");
+    };
+    second->onStop = [&, record = second->onStop](bool finished) {
+        record(finished);
+        layer->addAnimation(chainStep(2, 0.5, third), "third");
+    };
+    third->onStop = [&, record = third->onStop](bool finished) {
+        record(finished);
+        thirdStops.push_back(Animation::currentMediaTime() - t0);
+    };
+    layer->addAnimation(chainStep(0, 5, companion), "companion");
+    layer->addAnimation(chainStep(0, 0.5, first), "first");
+    time.advance(0.5);
+    EXPECT_EQ(heard, (std::vector<std::string>{"companion start", "first start", "first finished", "companion stopped",
+                                               "second start", "second stopped", "third start"}));
+    EXPECT_EQ(layer->animationKeys(), (std::vector<std::string>{"third"}));
+    time.advance(0.25);
+    EXPECT_NEAR(std::get<double>(AnimationEngine::shared().presentationValue(*layer, "strokeEnd")), 0.5, 1e-9);
+    time.advance(5);
+    EXPECT_EQ(heard, (std::vector<std::string>{"companion start", "first start", "first finished", "companion stopped",
+                                               "second start", "second stopped", "third start", "third finished"}));
+    ASSERT_EQ(thirdStops.size(), 1u);
+    EXPECT_NEAR(thirdStops[0], 1.0, 1e-9);
+    EXPECT_FALSE(layer->hasAnimations());
 }

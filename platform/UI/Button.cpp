@@ -108,6 +108,12 @@ void Button::stateDidChange()
     refresh();
 }
 
+void Button::tintColorDidChange()
+{
+    Control::tintColorDidChange();
+    m_titleLabel->setTextColor(titleColorForState(state()));
+}
+
 void Button::refresh()
 {
     uint32_t s = state();

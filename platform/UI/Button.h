@@ -47,6 +47,9 @@ public:
     void layoutSubviews() override;
     double firstBaselineOffsetFromTop() const override;
 
+    // A title coloured by the tint (a system button's, unless its state has a title colour) follows it.
+    void tintColorDidChange() override;
+
 protected:
     void stateDidChange() override;
 

@@ -1,7 +1,10 @@
 #include <UI/Button.h>
+#include <UI/GraphicsContext.h>
 #include <UI/ScrollView.h>
 #include <UI/TableView.h>
+#include <UI/Window.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,69 @@ TEST(ButtonStates, TitlesFallBackToTheNormalState)
     EXPECT_EQ(button->currentTitle(), "CLOSE");   // no disabled title: the normal one
     button->setTitle(std::nullopt, ControlState::Normal);
     EXPECT_EQ(button->currentTitle(), std::nullopt);
+}
+
+TEST(ButtonTint, TitlesAndTemplateImagesFollowTheTintOfTheTreeTheyAreIn)
+{
+    const Color red{252 / 255.0, 61 / 255.0, 57 / 255.0, 1};
+    const Color blue = Color::systemBlueColor();
+    const Color white = Color::whiteColor();
+    const Color yellow = Color::yellowColor();
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    window->setTintColor(red);
+    auto panel = std::make_shared<View>(Rect{0, 0, 80, 80});
+    auto system = Button::create(ButtonType::System);
+    auto custom = Button::create(ButtonType::Custom);
+    auto fixed = Button::create(ButtonType::System);
+    fixed->setTitleColor(yellow, ControlState::Normal);
+    auto dot = GraphicsContext::createBitmap({1, 1}, 1);
+    dot->setFillColor(white);
+    dot->fillRect({0, 0, 1, 1});
+    auto image = std::make_shared<ImageView>(dot->makeImage()->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate));
+    for (const auto& v : std::vector<std::shared_ptr<View>>{system, custom, fixed, image})
+        panel->addSubview(v);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Color systemTitle, imageColour;   // the custom button stays white, the fixed one yellow throughout
+    };
+    const Step steps[] = {
+        {"made outside any window", [] {}, blue, blue},
+        {"their superview joins the window", [&] { window->addSubview(panel); }, red, red},
+        {"the window's tint changes", [&] { window->setTintColor(Color::greenColor()); }, Color::greenColor(),
+         Color::greenColor()},
+        {"the superview gets its own", [&] { panel->setTintColor(Color::orangeColor()); }, Color::orangeColor(),
+         Color::orangeColor()},
+        {"an ancestor's change under the superview's own", [&] { window->setTintColor(red); }, Color::orangeColor(),
+         Color::orangeColor()},
+        {"the superview's own is cleared", [&] { panel->setTintColor(std::nullopt); }, red, red},
+        {"highlighted: the tint dimmed", [&] { system->setHighlighted(true); }, red.withAlpha(0.5), red},
+        {"the tint changes while highlighted", [&] { window->setTintColor(Color::greenColor()); },
+         Color::greenColor().withAlpha(0.5), Color::greenColor()},
+        {"unhighlighted", [&] { system->setHighlighted(false); }, Color::greenColor(), Color::greenColor()},
+        {"the button leaves the tree", [&] { system->removeFromSuperview(); }, blue, Color::greenColor()},
+        {"its own tint, then into the window", [&] {
+             system->setTintColor(Color::orangeColor());
+             window->addSubview(system);
+         },
+         Color::orangeColor(), Color::greenColor()},
+        {"the image view moves into a button of its own tint", [&] { system->addSubview(image); },
+         Color::orangeColor(), Color::orangeColor()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(system->titleLabel()->textColor(), step.systemTitle);
+        EXPECT_EQ(custom->titleLabel()->textColor(), white);
+        EXPECT_EQ(fixed->titleLabel()->textColor(), yellow);
+        auto shown = image->layer()->contents();
+        ASSERT_TRUE(shown);
+        Pixel p = shown->pixelAt(0, 0);
+        EXPECT_NEAR(p.r, step.imageColour.red * 255, 1);
+        EXPECT_NEAR(p.g, step.imageColour.green * 255, 1);
+        EXPECT_NEAR(p.b, step.imageColour.blue * 255, 1);
+    }
 }
 
 TEST(ControlEvents, LiftingInsideOrOutsideSendsTheMatchingEvent)

@@ -39,12 +39,6 @@ void ImageView::setHighlighted(bool highlighted)
     updateContents();
 }
 
-void ImageView::setTintColor(std::optional<Color> color)
-{
-    View::setTintColor(color);
-    updateContents();
-}
-
 void ImageView::setAnimationImages(std::vector<std::shared_ptr<Image>> images)
 {
     m_animationImages = std::move(images);

@@ -21,7 +21,8 @@ public:
     void setHighlightedImage(std::shared_ptr<Image> image);
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    void setTintColor(std::optional<Color> color);
+    // Template images are re-tinted when the tint changes (its own, or inherited from a new superview).
+    void tintColorDidChange() override { updateContents(); }
 
     const std::vector<std::shared_ptr<Image>>& animationImages() const { return m_animationImages; }
     void setAnimationImages(std::vector<std::shared_ptr<Image>> images);

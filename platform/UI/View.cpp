@@ -94,8 +94,20 @@ Color View::tintColor() const
 
 void View::setTintColor(std::optional<Color> color)
 {
+    Color before = tintColor();
     m_tintColor = color;
     setNeedsDisplay();
+    if (tintColor() != before)
+        tintColorDidChangeRecursive();
+}
+
+void View::tintColorDidChangeRecursive()
+{
+    tintColorDidChange();
+    setNeedsDisplay();
+    for (auto& sub : std::vector<std::shared_ptr<View>>(m_subviews))
+        if (!sub->m_tintColor)
+            sub->tintColorDidChangeRecursive();
 }
 
 void View::boundsSizeDidChange(const Size& oldSize)
@@ -199,6 +211,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index)
         m_layer->insertSublayer(keep->m_layer, index);
         return;
     }
+    Color tintBefore = keep->tintColor();
     if (oldWindow != newWindow)
         keep->willMoveToWindowRecursive(newWindow);
     keep->willMoveToSuperview(this);
@@ -214,6 +227,8 @@ void View::attach(const std::shared_ptr<View>& view, size_t index)
         layerIndex = static_cast<size_t>(it - sublayers.begin());
     }
     m_layer->insertSublayer(keep->m_layer, layerIndex);
+    if (keep->tintColor() != tintBefore)
+        keep->tintColorDidChangeRecursive();
     if (oldWindow != newWindow)
         keep->didMoveToWindowRecursive();
     keep->didMoveToSuperview();
@@ -274,10 +289,13 @@ void View::removeFromSuperview()
         return;
     auto keep = std::static_pointer_cast<View>(shared_from_this());
     Window* oldWindow = windowPointer();
+    Color tintBefore = tintColor();
     if (oldWindow)
         willMoveToWindowRecursive(nullptr);
     willMoveToSuperview(nullptr);
     detachFromSuperview();
+    if (tintColor() != tintBefore)
+        tintColorDidChangeRecursive();
     if (oldWindow)
         didMoveToWindowRecursive();
     didMoveToSuperview();

@@ -94,6 +94,10 @@ public:
     // The tint used by template images and controls: this view's own, else the superview's, else blue.
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
+    // Called when tintColor() changed: its own or an ancestor's was set, or the view moved under another
+    // superview. Reaches every view of the subtree whose tint follows. Views that keep something made with the
+    // tint (a title colour, tinted contents) update it here.
+    virtual void tintColorDidChange() {}
     int64_t tag() const { return m_tag; }
     void setTag(int64_t tag) { m_tag = tag; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -299,6 +303,7 @@ private:
     void layoutSubtreeIfNeeded();
     void autoresizeSubview(View& subview, const Size& oldSize, const Size& newSize);
     void willMoveToWindowRecursive(Window* newWindow);
+    void tintColorDidChangeRecursive();
     void didMoveToWindowRecursive();
 
     std::shared_ptr<Layer> m_layer;
