@@ -1,29 +1,25 @@
 #include <Core/VirtualClock.h>
-#include <Services/ApplicationRegistry.h>
 #include <Testery/Common/testing/DACheckHarness.h>
+#include <Testery/Common/testing/DAFixtureApps.h>
 #include <Testery/Diagnostic-3734/AppCrashHistoryController.h>
-
-using services::ApplicationRegistry;
 
 namespace {
 
 using Run = DACheckRun<AppCrashHistoryController, AppCrashHistoryInputs>;
 
 // The apps of the fixture watch, by bundle identifier.
-class Apps {
+class Apps : public DAFixtureApps {
 public:
     Apps()
+        : DAFixtureApps({
+              {"com.example.alpha", true, "Alpha", "1", "1"},
+              {"com.example.beta", true, "Beta", "1", "1"},
+              {"com.example.beta-lite", true, "Beta", "1", "1"},   // same display name
+              {"com.example.nameless", true, std::nullopt, "1", "1"},
+              {"com.tamber.clock", true, "Clock", "1", "1"},
+          })
     {
-        auto registry = ApplicationRegistry::create();
-        registry->setReadsWatchFile(false);
-        registry->setRecord({"com.example.alpha", true, "Alpha", "1", "1"});
-        registry->setRecord({"com.example.beta", true, "Beta", "1", "1"});
-        registry->setRecord({"com.example.beta-lite", true, "Beta", "1", "1"});   // same display name
-        registry->setRecord({"com.example.nameless", true, std::nullopt, "1", "1"});
-        registry->setRecord({"com.tamber.clock", true, "Clock", "1", "1"});
-        ApplicationRegistry::setShared(registry);
     }
-    ~Apps() { ApplicationRegistry::setShared(nullptr); }
 };
 
 void crash(DACheckWatch& watch, const char* type, const std::string& bundleID, int times = 1)

@@ -1,3 +1,4 @@
+#include <Testery/Common/testing/DABackupRecord.h>
 #include <Testery/Common/testing/DACheckHarness.h>
 #include <Testery/Diagnostic-3745/RestoreFromBackupHistoryController.h>
 
@@ -5,17 +6,7 @@ namespace {
 
 using Run = DACheckRun<RestoreFromBackupHistoryController>;
 
-struct Line {
-    double at;
-    std::vector<std::string> fields;   // after the type "backup"
-};
-
-core::Value event(double at, const char* engine, int code)
-{
-    return core::Dictionary{{"date", resultDateText(fixtureDate(at))},
-                            {"engine", engine ? core::Value(engine) : core::Value::null()},
-                            {"code", code}};
-}
+constexpr auto event = &DABackupRecord::event;
 
 }
 
@@ -23,7 +14,7 @@ TEST(RestoreHistory, LogsToStatusAndEvents)
 {
     struct Case {
         const char* name;
-        std::vector<Line> lines;
+        std::vector<DABackupRecord> lines;
         int64_t status;
         core::Value last;
         core::Value lastSuccessful;
@@ -50,8 +41,7 @@ TEST(RestoreHistory, LogsToStatusAndEvents)
     };
     for (const auto& c : cases) {
         DACheckWatch watch;
-        for (const auto& line : c.lines)
-            watch.record(fixtureDate(line.at), "backup", line.fields);
+        DABackupRecord::writeAll(watch, c.lines);
         watch.closeLogs();
         auto run = Run::run();
         EXPECT_EQ(run.status(), c.status) << c.name;

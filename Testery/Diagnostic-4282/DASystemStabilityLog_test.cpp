@@ -1,23 +1,19 @@
-#include <Services/ApplicationRegistry.h>
 #include <Testery/Common/testing/DACheckHarness.h>
+#include <Testery/Common/testing/DAFixtureApps.h>
 #include <Testery/Diagnostic-4282/DASystemStabilityLog.h>
-
-using services::ApplicationRegistry;
 
 namespace {
 
-class Apps {
+class Apps : public DAFixtureApps {
 public:
     Apps()
+        : DAFixtureApps({
+              {"com.example.weather", true, "Weather", "34", "1.2"},
+              {"com.example.swapped", true, "Swapped", "1.2", "34"},
+              {"com.example.removed", false, "Removed", "34", "1.2"},
+          })
     {
-        auto registry = ApplicationRegistry::create();
-        registry->setReadsWatchFile(false);
-        registry->setRecord({"com.example.weather", true, "Weather", "34", "1.2"});
-        registry->setRecord({"com.example.swapped", true, "Swapped", "1.2", "34"});
-        registry->setRecord({"com.example.removed", false, "Removed", "34", "1.2"});
-        ApplicationRegistry::setShared(registry);
     }
-    ~Apps() { ApplicationRegistry::setShared(nullptr); }
 };
 
 }

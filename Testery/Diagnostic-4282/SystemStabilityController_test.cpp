@@ -1,14 +1,13 @@
 #include <Core/Log.h>
 #include <Core/VirtualClock.h>
-#include <Services/ApplicationRegistry.h>
 #include <Services/CrashReportList.h>
 #include <Testery/Common/testing/DAArchiveListing.h>
 #include <Testery/Common/testing/DACheckHarness.h>
+#include <Testery/Common/testing/DAFixtureApps.h>
 #include <Testery/Diagnostic-4282/SystemStabilityController.h>
 #include <Vexbase/VBMutableArchive.h>
 #include <filesystem>
 
-using services::ApplicationRegistry;
 using services::CrashReportList;
 
 namespace {
@@ -39,20 +38,10 @@ class Reports {
 public:
     Reports()
     {
-        auto registry = ApplicationRegistry::create();
-        registry->setReadsWatchFile(false);
-        registry->setRecord({"com.example.weather", true, "Weather", "34", "1.2"});
-        registry->setRecord({"com.example.maps", true, "Maps", "7", "7"});
-        registry->setRecord({"com.other.app", true, "Other", "1", "1"});
-        ApplicationRegistry::setShared(registry);
         CrashReportList::setShared(CrashReportList::create());
         core::WatchFileSystem::makeDirectories(CrashReportList::kDefaultWatchFolder);
     }
-    ~Reports()
-    {
-        ApplicationRegistry::setShared(nullptr);
-        CrashReportList::setShared(nullptr);
-    }
+    ~Reports() { CrashReportList::setShared(nullptr); }
 
     // An app crash report of the installed version, `daysAgo` before now.
     void appCrash(const std::string& name, const std::string& bundleID, double daysAgo,
@@ -71,6 +60,11 @@ public:
     }
 
     DACheckWatch watch;
+    DAFixtureApps apps{
+        {"com.example.weather", true, "Weather", "34", "1.2"},
+        {"com.example.maps", true, "Maps", "7", "7"},
+        {"com.other.app", true, "Other", "1", "1"},
+    };
 };
 
 std::vector<std::string> archivedNames(const Run& run)

@@ -3,8 +3,6 @@
 // `tar` of the same files; one run each, with the check's peak memory (a child process runs it). Generated
 // data lives in a private folder under $TMPDIR (or /tmp) and is removed at the end. ORRIN_BENCH_HISTORY_MB
 // sets the history's size (default 200).
-#include "BenchCommand.h"
-
 #include <Core/VirtualClock.h>
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
@@ -13,73 +11,32 @@
 #include <Testery/Diagnostic-3743/BatteryUsageAnalysisController.h>
 #include <Testery/Diagnostic-4282/SystemStabilityController.h>
 #include <Vexbase/VBDateFormatter.h>
+#include <bench/support/BenchBacktrace.h>
+#include <bench/support/BenchCommand.h>
+#include <bench/support/BenchTiming.h>
+#include <bench/support/BenchWorkspace.h>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-struct Workspace {
-    std::string root, watch;
-    Workspace()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/checks-bench-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            root = made;
-        watch = root + "/watch";
-        fs::create_directories(watch);
-        core::WatchPath::setRoot(watch);
-    }
-    ~Workspace()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-Workspace& workspace()
+BenchWorkspace& workspace()
 {
-    static Workspace w;
+    static BenchWorkspace w("checks-bench");
     return w;
-}
-
-double seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Peak resident memory (KiB) of a fresh process of this program that runs one workload alone
 // ("--peak <workload>"). A fresh process, not a fork: the parent's worker threads do not exist in a fork.
 long peakKiB(const std::string& workload)
 {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self, "--peak", workload};
-    std::vector<char*> raw;
-    for (auto& a : args)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    auto run = runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", workload});
+    return run.status == 0 ? run.peakKiB : -1;
 }
 
 // --- Diagnostic-4282 ---------------------------------------------------------------------------------
@@ -105,18 +62,7 @@ std::vector<std::string> generateReports(const std::string& folder)
         out << "Incident Identifier: " << i << "\nDate/Time:       "
             << format->stringFromDate(core::Date::fromTimeIntervalSince1970(kNow - daysAgo * 86400)).value_or("")
             << "\nVersion:         " << version << "\nException Codes: " << codes << "\n";
-        size_t size = 20000 + random() % 40000;
-        size_t written = 0;
-        int thread = 0;
-        while (written < size) {
-            std::string line = "Thread " + std::to_string(thread++) + ":\n";
-            for (int frame = 0; frame < 12; ++frame)
-                line += std::to_string(frame) + "   libsystem_" + std::to_string(random() % 40) + ".so  0x" +
-                        std::to_string(100000000 + random() % 900000000) + " function_" +
-                        std::to_string(random() % 500) + " + " + std::to_string(random() % 2000) + "\n";
-            out << line;
-            written += line.size();
-        }
+        writeBenchBacktraces(out, random, 20000 + random() % 40000);
         // A version 1.2 (34) report is of the installed version too (the ".0" is dropped).
         if (pick || (version == "1.2 (34)" && codes == "0x1, 0x2" && daysAgo < 14))
             selected.push_back(name);
@@ -154,7 +100,7 @@ void BM_SystemStabilityAgainstTar(benchmark::State& state)
     std::string folder = *core::WatchPath::hostPath(services::CrashReportList::kDefaultWatchFolder);
     fs::create_directories(folder);
     auto selected = generateReports(folder);
-    std::string tarOut = w.root + "/selection.tar.gz";
+    std::string tarOut = w.root() + "/selection.tar.gz";
     std::vector<std::string> tar = {"tar", "-czf", tarOut, "-C", folder};
     tar.insert(tar.end(), selected.begin(), selected.end());
     double check = 0, tarSeconds = 0;
@@ -162,7 +108,7 @@ void BM_SystemStabilityAgainstTar(benchmark::State& state)
     std::optional<int64_t> status;
     for (auto _ : state) {
         std::optional<std::string> archive;
-        check = seconds([&] { status = runSystemStability(&archive); });
+        check = benchSeconds([&] { status = runSystemStability(&archive); });
         if (archive) {
             ourSize = fs::file_size(*archive);
             fs::remove(*archive);
@@ -177,7 +123,7 @@ void BM_SystemStabilityAgainstTar(benchmark::State& state)
     state.counters["tar_s"] = tarSeconds;
     state.counters["ratio_check_to_tar"] = check / tarSeconds;
     state.counters["size_ratio"] = static_cast<double>(ourSize) / static_cast<double>(fs::file_size(tarOut));
-    ::setenv("CHECKS_BENCH_WATCH", w.watch.c_str(), 1);
+    ::setenv("CHECKS_BENCH_WATCH", w.watch().c_str(), 1);
     state.counters["peak_KiB"] = static_cast<double>(peakKiB("4282"));
     fs::remove_all(folder);
 }
@@ -246,7 +192,7 @@ void BM_BatteryUsageAgainstGzipAndTar(benchmark::State& state)
     if (const char* env = std::getenv("ORRIN_BENCH_HISTORY_MB"))
         megabytes = static_cast<size_t>(std::atol(env));
     // The current history takes most of it; four archived files, gzip-compressed already, the rest.
-    std::string data = w.root + "/history";
+    std::string data = w.root() + "/history";
     fs::create_directories(data);
     PreparedHistory prepared;
     prepared.currentFile = data + "/current.JYSQL";
@@ -265,17 +211,17 @@ void BM_BatteryUsageAgainstGzipAndTar(benchmark::State& state)
     uintmax_t ourSize = 0, theirSize = 0;
     for (auto _ : state) {
         std::optional<std::string> archive;
-        check = seconds([&] { status = runBatteryUsage(prepared, &archive); });
+        check = benchSeconds([&] { status = runBatteryUsage(prepared, &archive); });
         if (archive) {
             ourSize = fs::file_size(*archive);
             fs::remove(*archive);
         }
         gzipSeconds = runBenchCommand({"gzip", "-6", "-k", "-f", prepared.currentFile}).seconds;
-        std::vector<std::string> tar = {"tar", "-cf", w.root + "/history.tar", "-C", data, "current.JYSQL.gz"};
+        std::vector<std::string> tar = {"tar", "-cf", w.root() + "/history.tar", "-C", data, "current.JYSQL.gz"};
         for (const auto& f : prepared.archivedFiles)
             tar.push_back(fs::path(f).filename().string());
         tarSeconds = runBenchCommand(tar).seconds;
-        theirSize = fs::file_size(w.root + "/history.tar");
+        theirSize = fs::file_size(w.root() + "/history.tar");
         state.SetIterationTime(check);
     }
     state.counters["input_MB"] = static_cast<double>(input) / (1 << 20);
@@ -285,7 +231,7 @@ void BM_BatteryUsageAgainstGzipAndTar(benchmark::State& state)
     state.counters["tar_s"] = tarSeconds;
     state.counters["ratio_check_to_gzip_tar"] = check / (gzipSeconds + tarSeconds);
     state.counters["size_ratio"] = theirSize ? static_cast<double>(ourSize) / static_cast<double>(theirSize) : 0;
-    ::setenv("CHECKS_BENCH_WATCH", w.watch.c_str(), 1);
+    ::setenv("CHECKS_BENCH_WATCH", w.watch().c_str(), 1);
     ::setenv("CHECKS_BENCH_HISTORY", data.c_str(), 1);
     state.counters["peak_KiB"] = static_cast<double>(peakKiB("3743"));
 }

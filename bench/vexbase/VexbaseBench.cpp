@@ -2,15 +2,15 @@
 // with the collector's peak memory for a small and the large log; the archive writer on 500 crash-report-sized
 // files against `tar -czf`. Generated data lives in a private folder under $TMPDIR (or /tmp) and is removed
 // at the end. ORRIN_BENCH_LOG_MB sets the size of the large log (default 1100).
-#include "BenchCommand.h"
-
-#include <Core/WatchPath.h>
 #include <Vexbase/DAGeneralLogConstants.h>
 #include <Vexbase/VBGeneralLogCollector.h>
 #include <Vexbase/VBGeneralLogWriter.h>
 #include <Vexbase/VBMutableArchive.h>
+#include <bench/support/BenchBacktrace.h>
+#include <bench/support/BenchCommand.h>
+#include <bench/support/BenchTiming.h>
+#include <bench/support/BenchWorkspace.h>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,26 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Workspace {
-    std::string root;
-    std::string smallLogFolder, largeLogFolder, reportsFolder;
-    Workspace()
+struct Workspace : BenchWorkspace {
+    std::string smallLogFolder = root() + "/small";
+    std::string largeLogFolder = root() + "/large";
+    std::string reportsFolder = root() + "/reports";
+    Workspace() : BenchWorkspace("vexbase-bench")
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexbase-bench-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            root = made;
-        smallLogFolder = root + "/small";
-        largeLogFolder = root + "/large";
-        reportsFolder = root + "/reports";
         for (const auto& f : {smallLogFolder, largeLogFolder, reportsFolder})
             fs::create_directories(f);
-        core::WatchPath::setRoot(root + "/watch");
-    }
-    ~Workspace()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 
@@ -103,13 +91,6 @@ long collectorPeakKiB(const std::string& folder)
     return usage.ru_maxrss;
 }
 
-double seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_CollectorAgainstGrep(benchmark::State& state)
 {
     auto& w = workspace();
@@ -127,7 +108,7 @@ void BM_CollectorAgainstGrep(benchmark::State& state)
     double collector = 0, grepSeconds = 0;
     std::string grepCount;
     for (auto _ : state) {
-        collector = seconds([&] { count = collectorCount(w.largeLogFolder); });
+        collector = benchSeconds([&] { count = collectorCount(w.largeLogFolder); });
         auto g = runBenchCommand(grep);
         grepSeconds = g.seconds;
         grepCount = g.output;
@@ -153,18 +134,7 @@ void generateReports(const std::string& folder)
         out << "{\"report_type\":109,\"bundleID\":\"com.example.app" << i % 17 << "\"}\n";
         out << "Date/Time: 2026-12-21 10:35:" << i % 60 << ".123 +0000\nVersion: 1.2 (34)\nException Codes: 0x1, 0x"
             << random() % 4096 << "\n";
-        size_t size = 20000 + random() % 40000;
-        size_t written = 0;
-        int thread = 0;
-        while (written < size) {
-            std::string line = "Thread " + std::to_string(thread++) + ":\n";
-            for (int frame = 0; frame < 12; ++frame)
-                line += std::to_string(frame) + "   libsystem_" + std::to_string(random() % 40) + ".dylib  0x" +
-                        std::to_string(100000000 + random() % 900000000) + " function_" +
-                        std::to_string(random() % 500) + " + " + std::to_string(random() % 2000) + "\n";
-            out << line;
-            written += line.size();
-        }
+        writeBenchBacktraces(out, random, 20000 + random() % 40000);
     }
 }
 
@@ -177,7 +147,7 @@ void BM_ArchiveAgainstTar(benchmark::State& state)
     for (const auto& e : fs::directory_iterator(w.reportsFolder))
         files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
-    std::string tarOut = w.root + "/tar-out.tar.gz";
+    std::string tarOut = w.root() + "/tar-out.tar.gz";
     std::vector<std::string> tar = {"tar", "-czf", tarOut, "-C", w.reportsFolder};
     for (const auto& f : files)
         tar.push_back(fs::path(f).filename().string());
@@ -185,7 +155,7 @@ void BM_ArchiveAgainstTar(benchmark::State& state)
     uintmax_t ourSize = 0;
     for (auto _ : state) {
         std::optional<std::string> path;
-        writer = seconds([&] {
+        writer = benchSeconds([&] {
             auto archive = VBMutableArchive::archive();
             core::ErrorPtr error;
             for (const auto& f : files)

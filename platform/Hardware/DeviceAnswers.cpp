@@ -29,21 +29,14 @@ std::shared_ptr<DeviceAnswers> DeviceAnswers::create()
 
 std::shared_ptr<DeviceAnswers> DeviceAnswers::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto answers = create();
-    core::ErrorPtr failure = readProfileSection(profile, "answers", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "answers", error, make, [&](auto& answers, const ProfileNode& section) {
         section.forEachMember([&](const std::string& question, const ProfileNode& node) {
             // null marks a question the watch does not answer, so a profile can say so.
             if (!node.value().isNull())
                 answers->setAnswer(question, node.plainValue());
         });
     });
-    if (failure) {
-        answers = create();
-        answers->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return answers;
 }
 
 std::optional<core::Value> DeviceAnswers::answer(const std::string& question) const

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Value.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,7 +27,7 @@ inline constexpr const char* kMQQDiskUsageTotalDataAvailable = "TotalDataAvailab
 
 // The device-answer service (Quiddo): answers to questions by name. Loaded from the device profile on first
 // use; tests replace it with `setShared` or set answers directly.
-class DeviceAnswers {
+class DeviceAnswers : public ProfileSubstitute {
 public:
     static std::shared_ptr<DeviceAnswers> shared();
     static void setShared(std::shared_ptr<DeviceAnswers> answers);   // test seam; empty = load again
@@ -37,12 +38,9 @@ public:
     void setAnswer(const std::string& question, core::Value value);
     void removeAnswer(const std::string& question);
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, core::Value> m_answers;
-    core::ErrorPtr m_loadError;
 };
 
 // The answer to a question (a string, number, boolean, data, date, array or dictionary), or absent.

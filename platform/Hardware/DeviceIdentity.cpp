@@ -29,20 +29,13 @@ std::shared_ptr<DeviceIdentity> DeviceIdentity::create(int64_t variant, std::str
 
 std::shared_ptr<DeviceIdentity> DeviceIdentity::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto identity = create();
-    core::ErrorPtr failure = readProfileSection(profile, "device", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "device", error, make, [&](auto& identity, const ProfileNode& section) {
         section.allowOnly({"variant", "model"});
         int64_t variant = section.has("variant") ? section.member("variant").integer(0, 1) : 1;
         std::string model = section.has("model") ? section.member("model").string() : std::string();
         identity = create(variant, std::move(model));
     });
-    if (failure) {
-        identity = create();
-        identity->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return identity;
 }
 
 }

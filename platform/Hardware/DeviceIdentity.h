@@ -1,6 +1,7 @@
 // platform/Hardware/DeviceIdentity.h
 #pragma once
 #include <Core/DeviceProfile.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +10,7 @@ namespace hw {
 
 // What kind of watch this is: the device variant (0 compact, 1 regular) that layouts choose by, and the
 // model name shown in descriptions. An empty watch is regular. Loaded from the profile's "device" section.
-class DeviceIdentity {
+class DeviceIdentity : public ProfileSubstitute {
 public:
     static std::shared_ptr<DeviceIdentity> shared();
     static void setShared(std::shared_ptr<DeviceIdentity> identity);   // test seam; empty = load again
@@ -18,14 +19,11 @@ public:
 
     int64_t variant() const { return m_variant; }
     const std::string& model() const { return m_model; }
-    core::ErrorPtr loadError() const { return m_loadError; }
-
     DeviceIdentity(int64_t variant, std::string model) : m_variant(variant), m_model(std::move(model)) {}
 
 private:
     int64_t m_variant;
     std::string m_model;
-    core::ErrorPtr m_loadError;
 };
 
 }

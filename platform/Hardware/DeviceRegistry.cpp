@@ -100,8 +100,8 @@ std::shared_ptr<DeviceRegistry> DeviceRegistry::create()
 
 std::shared_ptr<DeviceRegistry> DeviceRegistry::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto registry = create();
-    core::ErrorPtr failure = readProfileSection(profile, "registry", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "registry", error, make, [&](auto& registry, const ProfileNode& section) {
         section.allowOnly({"planes"});
         section.member("planes").forEachElement([&](const ProfileNode& plane) {
             plane.allowOnly({"name", "entries"});
@@ -113,13 +113,6 @@ std::shared_ptr<DeviceRegistry> DeviceRegistry::fromProfile(const core::DevicePr
                 entries->forEachElement([&](const ProfileNode& entry) { readEntry(entry, *registry, root); });
         });
     });
-    if (failure) {
-        registry = create();
-        registry->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return registry;
 }
 
 std::shared_ptr<RegistryEntry> DeviceRegistry::addPlane(const std::string& name)

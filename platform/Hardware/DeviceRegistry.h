@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Value.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <Hardware/RegistryEntry.h>
 #include <Hardware/RegistryIterator.h>
 #include <atomic>
@@ -20,7 +21,7 @@ namespace hw {
 // "NameMatch" (a name or an array of names: the entry's name, its "name" property or one of its
 // "compatible" names), "PropertyMatch" (a dictionary of properties that must be equal); any other key is
 // a property that must be equal. An empty dictionary matches every entry.
-class DeviceRegistry : public std::enable_shared_from_this<DeviceRegistry> {
+class DeviceRegistry : public ProfileSubstitute, public std::enable_shared_from_this<DeviceRegistry> {
 public:
     static constexpr const char* kServicePlane = "RegService";
     static constexpr const char* kDeviceTreePlane = "DeviceTree";
@@ -58,8 +59,6 @@ public:
     void invalidateIteratorsAfterSteps(int steps);
 
     uint64_t generation() const { return m_generation.load(); }
-    core::ErrorPtr loadError() const { return m_loadError; }
-
     DeviceRegistry() = default;
 
 private:
@@ -71,7 +70,6 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<RegistryEntry>>> m_planes;
     mutable std::atomic<uint64_t> m_generation{1};
     mutable std::atomic<int> m_stepsUntilInvalidation{-1};
-    core::ErrorPtr m_loadError;
 };
 
 }

@@ -37,8 +37,8 @@ std::shared_ptr<Displays> Displays::create()
 
 std::shared_ptr<Displays> Displays::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto displays = create();
-    core::ErrorPtr failure = readProfileSection(profile, "display", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "display", error, make, [&](auto& displays, const ProfileNode& section) {
         section.allowOnly({"main", "framebuffers", "screen"});
         if (auto list = section.optionalMember("framebuffers")) {
             list->forEachElement([&](const ProfileNode& node) {
@@ -73,13 +73,6 @@ std::shared_ptr<Displays> Displays::fromProfile(const core::DeviceProfile& profi
             displays->setScreen(g);
         }
     });
-    if (failure) {
-        displays = create();
-        displays->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return displays;
 }
 
 std::optional<std::string> Displays::mainDisplayName() const

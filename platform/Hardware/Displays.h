@@ -1,6 +1,7 @@
 // platform/Hardware/Displays.h
 #pragma once
 #include <Core/DeviceProfile.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,7 +25,7 @@ struct ScreenGeometry {
 // The displays of the watch: each framebuffer by device name with its list of canvas sizes, which one is the
 // main display, and the main screen's geometry. Loaded from the device profile on first use; tests replace
 // it with `setShared`.
-class Displays {
+class Displays : public ProfileSubstitute {
 public:
     struct Framebuffer {
         std::string name;
@@ -43,14 +44,11 @@ public:
     std::optional<ScreenGeometry> screen() const;
     void setScreen(std::optional<ScreenGeometry> screen);
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     mutable std::mutex m_mutex;
     std::optional<std::string> m_main;
     std::vector<Framebuffer> m_framebuffers;
     std::optional<ScreenGeometry> m_screen;
-    core::ErrorPtr m_loadError;
 };
 
 }

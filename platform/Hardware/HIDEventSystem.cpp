@@ -62,8 +62,8 @@ std::shared_ptr<HIDEventSystem> HIDEventSystem::create()
 
 std::shared_ptr<HIDEventSystem> HIDEventSystem::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto system = create();
-    core::ErrorPtr failure = readProfileSection(profile, "hid", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "hid", error, make, [&](auto& system, const ProfileNode& section) {
         section.allowOnly({"acceptsClients", "services"});
         if (auto accepts = section.optionalMember("acceptsClients"))
             system->setAcceptsClients(accepts->boolean());
@@ -76,13 +76,6 @@ std::shared_ptr<HIDEventSystem> HIDEventSystem::fromProfile(const core::DevicePr
             });
         }
     });
-    if (failure) {
-        system = create();
-        system->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return system;
 }
 
 void HIDEventSystem::addService(const std::shared_ptr<HIDService>& service)

@@ -3,6 +3,7 @@
 #include <Core/DeviceProfile.h>
 #include <Hardware/HIDEvent.h>
 #include <Hardware/HIDService.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,7 +16,7 @@ class HIDEventSystemClient;
 // `dispatchEvent` (from the wearer script or a test); each becomes the sender's current event of its type
 // and goes to every scheduled client whose matching takes the sender. Loaded from the device profile on
 // first use; tests replace it with `setShared`.
-class HIDEventSystem : public std::enable_shared_from_this<HIDEventSystem> {
+class HIDEventSystem : public ProfileSubstitute, public std::enable_shared_from_this<HIDEventSystem> {
 public:
     static std::shared_ptr<HIDEventSystem> shared();
     static void setShared(std::shared_ptr<HIDEventSystem> system);   // test seam; empty = load again
@@ -39,8 +40,6 @@ public:
     // The same from the first service that matches (a wearer script names the crown by its usage, not its ID).
     size_t dispatchEventFrom(const core::Dictionary& matching, std::shared_ptr<const HIDEvent> event);
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     friend class HIDEventSystemClient;
     void addClient(const std::shared_ptr<HIDEventSystemClient>& client);
@@ -49,7 +48,6 @@ private:
     std::vector<std::shared_ptr<HIDService>> m_services;
     std::vector<std::weak_ptr<HIDEventSystemClient>> m_clients;
     bool m_acceptsClients = true;
-    core::ErrorPtr m_loadError;
 };
 
 }

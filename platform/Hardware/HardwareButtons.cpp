@@ -37,8 +37,8 @@ std::shared_ptr<HardwareButtons> HardwareButtons::create(std::vector<uint32_t> b
 std::shared_ptr<HardwareButtons> HardwareButtons::fromProfile(const core::DeviceProfile& profile,
                                                               core::ErrorPtr* error)
 {
-    auto buttons = create();
-    core::ErrorPtr failure = readProfileSection(profile, "buttons", [&](const ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "buttons", error, make, [&](auto& buttons, const ProfileNode& section) {
         section.allowOnly({"kinds", "switchOn"});
         std::vector<uint32_t> kinds;
         if (auto list = section.optionalMember("kinds")) {
@@ -56,13 +56,6 @@ std::shared_ptr<HardwareButtons> HardwareButtons::fromProfile(const core::Device
             buttons->m_switchOn = on->boolean();
         }
     });
-    if (failure) {
-        buttons = create();
-        buttons->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return buttons;
 }
 
 std::vector<uint32_t> HardwareButtons::buttons() const

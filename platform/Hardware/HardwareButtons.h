@@ -1,6 +1,7 @@
 // platform/Hardware/HardwareButtons.h
 #pragma once
 #include <Core/DeviceProfile.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ struct HardwareButtonEvent {
 // highest first (equal priorities in the order they were added); a listener that answers YES consumes the
 // event and those below it do not see it. Loaded from the device profile on first use (which buttons the
 // watch has, the ringer switch's position); tests replace it with `setShared`.
-class HardwareButtons {
+class HardwareButtons : public ProfileSubstitute {
 public:
     using Listener = std::function<bool(const HardwareButtonEvent&)>;
 
@@ -54,8 +55,6 @@ public:
     // listener consumed it; an event of a button the watch lacks goes nowhere. Switch events move the switch.
     bool press(uint32_t button, uint32_t event);
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     struct Entry {
         uint64_t token;
@@ -67,7 +66,6 @@ private:
     std::optional<bool> m_switchOn;
     std::vector<Entry> m_listeners;
     uint64_t m_nextToken = 1;
-    core::ErrorPtr m_loadError;
 };
 
 }

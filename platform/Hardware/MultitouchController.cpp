@@ -33,8 +33,8 @@ std::shared_ptr<MultitouchController> MultitouchController::create(bool present)
 std::shared_ptr<MultitouchController> MultitouchController::fromProfile(const core::DeviceProfile& profile,
                                                                         core::ErrorPtr* error)
 {
-    auto controller = create(false);
-    core::ErrorPtr failure = readProfileSection(profile, "multitouch", [&](const ProfileNode& section) {
+    auto make = [] { return create(false); };
+    return load(profile, "multitouch", error, make, [&](auto& controller, const ProfileNode& section) {
         section.allowOnly({"present", "supportsForce", "startCode", "service", "reports"});
         controller->setPresent(section.has("present") ? section.member("present").boolean() : true);
         if (auto force = section.optionalMember("supportsForce"))
@@ -62,13 +62,6 @@ std::shared_ptr<MultitouchController> MultitouchController::fromProfile(const co
             });
         }
     });
-    if (failure) {
-        controller = create(false);
-        controller->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return controller;
 }
 
 bool MultitouchController::isPresent() const

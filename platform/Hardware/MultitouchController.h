@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Value.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,7 +14,7 @@ namespace hw {
 // The touch controller of the watch, as the multitouch device interface sees it: whether there is one,
 // whether it senses force, what starting it answers, its reports by id and the registry service behind it.
 // Loaded from the device profile on first use; tests replace it with `setShared` or change it directly.
-class MultitouchController {
+class MultitouchController : public ProfileSubstitute {
 public:
     struct Report {
         core::Data bytes;           // what a read gives when code is 0
@@ -44,8 +45,6 @@ public:
     int openHandles() const;
     std::optional<uint32_t> lastStartOption() const;
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     friend class MTDevice;
     void noteOpened();
@@ -60,7 +59,6 @@ private:
     std::map<uint8_t, Report> m_reports;
     int m_openHandles = 0;
     std::optional<uint32_t> m_lastStartOption;
-    core::ErrorPtr m_loadError;
 };
 
 }

@@ -29,8 +29,8 @@ std::shared_ptr<NearField> NearField::create()
 
 std::shared_ptr<NearField> NearField::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto nearField = create();
-    core::ErrorPtr failure = hw::readProfileSection(profile, "nearField", [&](const hw::ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "nearField", error, make, [&](auto& nearField, const hw::ProfileNode& section) {
         section.allowOnly({"library", "secureElementClass", "managerClasses", "secureElement", "session",
                            "registrationInfo"});
         if (auto managers = section.optionalMember("managerClasses"))
@@ -76,13 +76,6 @@ std::shared_ptr<NearField> NearField::fromProfile(const core::DeviceProfile& pro
                 nearField->setSerialNumber(serial->string());
         }
     });
-    if (failure) {
-        nearField = create();
-        nearField->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return nearField;
 }
 
 bool NearField::libraryInstalled() const

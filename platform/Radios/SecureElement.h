@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Value.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <Radios/PXContactlessSession.h>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,7 @@ struct PXSecureElementClass {
 // has), whether there is an embedded secure element and its serial number, how a contactless session starts
 // and behaves, and the registration info. Loaded from the device profile's "nearField" section on first use;
 // tests replace it with `setShared`.
-class NearField {
+class NearField : public hw::ProfileSubstitute {
 public:
     enum class SessionStart { Starts, Fails, NeverAnswers };
 
@@ -59,8 +60,6 @@ public:
     std::optional<core::Dictionary> registrationInfo() const;
     void setRegistrationInfo(std::optional<core::Dictionary> info);
 
-    core::ErrorPtr loadError() const { return m_loadError; }
-
     // The class operation behind PXSecureElementClass: the embedded element, or empty.
     static std::shared_ptr<PXSecureElement> embeddedSecureElement();
 
@@ -74,7 +73,6 @@ private:
     SessionStart m_sessionStart = SessionStart::Fails;
     PXContactlessSession::Behaviour m_behaviour;
     std::optional<core::Dictionary> m_registrationInfo;
-    core::ErrorPtr m_loadError;
 };
 
 }

@@ -31,20 +31,13 @@ std::shared_ptr<Telephony> Telephony::create(std::optional<std::string> carrierN
 
 std::shared_ptr<Telephony> Telephony::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto telephony = create();
-    core::ErrorPtr failure = hw::readProfileSection(profile, "telephony", [&](const hw::ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "telephony", error, make, [&](auto& telephony, const hw::ProfileNode& section) {
         section.allowOnly({"carrierName"});
         if (auto name = section.optionalMember("carrierName"))
             telephony->setSubscriberCarrierName(name->value().isNull() ? std::nullopt
                                                                        : std::optional<std::string>(name->string()));
     });
-    if (failure) {
-        telephony = create();
-        telephony->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return telephony;
 }
 
 std::optional<std::string> Telephony::subscriberCarrierName() const

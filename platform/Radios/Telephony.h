@@ -1,6 +1,7 @@
 // platform/Radios/Telephony.h
 #pragma once
 #include <Core/DeviceProfile.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,7 +11,7 @@ namespace radios {
 
 // Telephony information of the watch: the subscriber's cellular provider and its carrier name (absent on a
 // watch without a cellular plan). Loaded from the profile's "telephony" section on first use.
-class Telephony {
+class Telephony : public hw::ProfileSubstitute {
 public:
     static std::shared_ptr<Telephony> shared();
     static void setShared(std::shared_ptr<Telephony> telephony);   // test seam; empty = load again
@@ -19,12 +20,9 @@ public:
 
     std::optional<std::string> subscriberCarrierName() const;
     void setSubscriberCarrierName(std::optional<std::string> name);
-    core::ErrorPtr loadError() const { return m_loadError; }
-
 private:
     mutable std::mutex m_mutex;
     std::optional<std::string> m_carrierName;
-    core::ErrorPtr m_loadError;
 };
 
 }

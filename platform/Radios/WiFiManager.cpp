@@ -29,9 +29,9 @@ std::shared_ptr<WiFiManager> WiFiManager::create()
 
 std::shared_ptr<WiFiManager> WiFiManager::fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error)
 {
-    auto manager = create();
     // An empty watch has no Wi-Fi hardware: the library answers, with no device.
-    core::ErrorPtr failure = hw::readProfileSection(profile, "wifi", [&](const hw::ProfileNode& section) {
+    auto make = [] { return create(); };
+    return load(profile, "wifi", error, make, [&](auto& manager, const hw::ProfileNode& section) {
         section.allowOnly({"library", "missingFunctions", "clientsAvailable", "devices"});
         if (auto library = section.optionalMember("library"))
             manager->setLibraryInstalled(library->boolean());
@@ -64,13 +64,6 @@ std::shared_ptr<WiFiManager> WiFiManager::fromProfile(const core::DeviceProfile&
             }
         }
     });
-    if (failure) {
-        manager = create();
-        manager->m_loadError = failure;
-        if (error)
-            *error = failure;
-    }
-    return manager;
 }
 
 bool WiFiManager::libraryInstalled() const

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Value.h>
+#include <Hardware/ProfileSubstitute.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,7 @@ using WiFiManagerClientCopyDevicesFunction = std::optional<core::Array> (*)(cons
 // functions it has, whether a client can be made, the devices it lists. Loaded from the device profile's
 // "wifi" section on first use; tests replace it with `setShared` (and then reinstall the library with
 // `RuntimeLibraryCatalogue::reinstallBuiltIns`).
-class WiFiManager {
+class WiFiManager : public hw::ProfileSubstitute {
 public:
     static std::shared_ptr<WiFiManager> shared();
     static void setShared(std::shared_ptr<WiFiManager> manager);   // test seam; empty = load again
@@ -52,8 +53,6 @@ public:
     void setDevices(std::optional<core::Array> devices);
 
     int clientsCreated() const;
-    core::ErrorPtr loadError() const { return m_loadError; }
-
     // The library's functions.
     static std::shared_ptr<WiFiManagerClient> clientCreate(const void* allocator, int64_t options);
     static std::optional<core::Array> clientCopyDevices(const std::shared_ptr<WiFiManagerClient>& client);
@@ -65,7 +64,6 @@ private:
     bool m_clientsAvailable = true;
     std::optional<core::Array> m_devices = core::Array{};
     int m_clientsCreated = 0;
-    core::ErrorPtr m_loadError;
 };
 
 }

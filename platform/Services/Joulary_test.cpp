@@ -1,7 +1,7 @@
 #include <Core/DeviceProfile.h>
+#include <Core/TemporaryWatchRoot.h>
 #include <Core/VirtualClock.h>
 #include <Core/WatchFileSystem.h>
-#include <Core/WatchPath.h>
 #include <Services/Joulary.h>
 #include <gtest/gtest.h>
 
@@ -14,23 +14,6 @@
 using namespace services;
 
 namespace {
-
-// A private watch root for the test's files.
-struct TempRoot {
-    TempRoot()
-    {
-        char folder[] = "/tmp/orrin-joulary-XXXXXX";
-        EXPECT_NE(mkdtemp(folder), nullptr);
-        path = folder;
-        core::WatchPath::setRoot(path);
-    }
-    ~TempRoot()
-    {
-        core::WatchFileSystem::removeHostTree(path);
-        core::WatchPath::setRoot(std::nullopt);
-    }
-    std::string path;
-};
 
 std::shared_ptr<Joulary> load(const std::string& json, core::ErrorPtr* error = nullptr)
 {
@@ -70,7 +53,7 @@ TEST(Joulary, NamedQueriesAnswerOnServiceThirtyTwoOnly)
 
 TEST(Joulary, SafeLogFileWritesTheCurrentHistoryWhereAsked)
 {
-    TempRoot root;
+    core::TemporaryWatchRoot root;
     auto joulary = load(kHistory);
     auto out = joulary->query(32, "SafeLogFile", core::Dictionary{{"path", "/tmp/work/ID_1.JYSQL"}});
     ASSERT_TRUE(out.has_value());
@@ -105,7 +88,7 @@ TEST(Joulary, SafeLogFileWritesTheCurrentHistoryWhereAsked)
 
 TEST(Joulary, ArchivesArePlacedInTheRequestedFolder)
 {
-    TempRoot root;
+    core::TemporaryWatchRoot root;
     auto joulary = load(kHistory);
     auto out = joulary->query(32, "Archives", core::Dictionary{{"folder", "/tmp/work/archives/"}});
     ASSERT_TRUE(out.has_value());

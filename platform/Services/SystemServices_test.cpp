@@ -1,7 +1,7 @@
 #include <Core/DeviceProfile.h>
+#include <Core/TemporaryWatchRoot.h>
 #include <Core/VirtualClock.h>
 #include <Core/WatchFileSystem.h>
-#include <Core/WatchPath.h>
 #include <Services/Bundle.h>
 #include <Services/Bundles.h>
 #include <Services/FileAttributes.h>
@@ -22,22 +22,6 @@ std::shared_ptr<const core::DeviceProfile> profileOf(const std::string& json)
     EXPECT_NE(profile, nullptr) << (error ? error->localizedDescription() : "");
     return profile;
 }
-
-struct TempRoot {
-    TempRoot()
-    {
-        char folder[] = "/tmp/orrin-services-XXXXXX";
-        EXPECT_NE(mkdtemp(folder), nullptr);
-        path = folder;
-        core::WatchPath::setRoot(path);
-    }
-    ~TempRoot()
-    {
-        core::WatchFileSystem::removeHostTree(path);
-        core::WatchPath::setRoot(std::nullopt);
-    }
-    std::string path;
-};
 
 }
 
@@ -105,7 +89,7 @@ TEST(SystemInfo, VersionDictionaryAndBootTime)
 
 TEST(Bundle, VersionsFromTheProfileOrTheBundleFolder)
 {
-    TempRoot root;
+    core::TemporaryWatchRoot root;
     core::ErrorPtr error;
     Bundles::setShared(Bundles::fromProfile(*profileOf(R"({"bundles": {
         "main": {"BundleIdentifier": "com.tamber.Checkwell", "BundleVersion": "412.3.1", "BundleShortVersionString": "4.12"},
@@ -136,7 +120,7 @@ TEST(Bundle, VersionsFromTheProfileOrTheBundleFolder)
 
 TEST(FileAttributes, CreationDatesFromTheProfileOrTheFileSystem)
 {
-    TempRoot root;
+    core::TemporaryWatchRoot root;
     core::ErrorPtr error;
     FileAttributes::setShared(
         FileAttributes::fromProfile(*profileOf(R"({"files": {"creationDates": {"/var/sys/root/": 1756684800}}})"), &error));

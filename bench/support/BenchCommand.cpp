@@ -1,8 +1,9 @@
-#include "BenchCommand.h"
+#include <bench/support/BenchCommand.h>
 
-#include <chrono>
+#include <bench/support/BenchTiming.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@ extern char** environ;
 BenchCommandResult runBenchCommand(const std::vector<std::string>& argv)
 {
     BenchCommandResult result;
+    if (argv.empty())
+        return result;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
@@ -22,21 +25,23 @@ BenchCommandResult runBenchCommand(const std::vector<std::string>& argv)
     for (auto& a : args)
         raw.push_back(a.data());
     raw.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (rc == 0) {
+    result.seconds = benchSeconds([&] {
+        pid_t pid = -1;
+        int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        if (rc != 0)
+            return;
         char buffer[4096];
         ssize_t n;
         while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
             result.output.append(buffer, static_cast<size_t>(n));
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+        result.peakKiB = usage.ru_maxrss;
+    });
     ::close(pipeFds[0]);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
