@@ -3,6 +3,8 @@
 #include <Diagnostics/CWAppDelegate.h>
 #include <Diagnostics/CWViewController.h>
 #include <Diagnostics/Shared/DALog.h>
+#include <Diagnostics/Shared/DASystemComponent.h>
+#include <Merrow/MRLSDeviceOrientation.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Zestor/ZUICNavigationController.h>
 
@@ -17,6 +19,11 @@ void logStep(const char* step)
 
 bool CWAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication&, const core::Dictionary&)
 {
+    // The profile's system component reports how the wearer wears the watch, as the shell knows it.
+    DASystemComponent::setDeviceInvertedSource([] {
+        auto orientation = MRLSDeviceOrientation::sharedDeviceOrientation();
+        return orientation && orientation->isInverted();
+    });
     m_window = ui::Window::createOnMainScreen();
     m_window->setTintColor(ui::Color(252 / 255.0, 61 / 255.0, 57 / 255.0, 1));
     m_window->setBackgroundColor(ui::Color::blackColor());

@@ -2,6 +2,8 @@
 #include <Core/Log.h>
 #include <Core/Uuid.h>
 #include <Diagnostics/testing/CWAppFixture.h>
+#include <Diagnostics/Shared/DASystemComponent.h>
+#include <Merrow/MRLSDeviceOrientation.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Zestor/ZUICAlertSheetController.h>
 #include <gtest/gtest.h>
@@ -153,4 +155,23 @@ TEST(CWAppDelegate, EventFourBeforeTheMainScreenLoadsDoesNothing)
     delegate->disableAllButtons();
     EXPECT_FALSE(delegate->buttonListener()->handle(2, 4));
     EXPECT_FALSE(delegate->mainViewController());
+}
+
+TEST(CWAppDelegate, TheProfileReadsTheShellsOrientationOnceLaunched)
+{
+    MRLSDeviceOrientation::resetSharedForTesting();
+    DASystemComponent::setDeviceInvertedSource(nullptr);
+    CWAppFixture app(false);
+    DASystemComponent system;
+    EXPECT_FALSE(system.deviceInverted()) << "upright until the app installs the shell's orientation";
+    MRLSDeviceOrientation::sharedDeviceOrientation()->setInverted(true);
+    EXPECT_FALSE(system.deviceInverted());
+    app.launch();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    for (bool inverted : {true, false, true}) {
+        MRLSDeviceOrientation::sharedDeviceOrientation()->setInverted(inverted);
+        EXPECT_EQ(system.deviceInverted(), inverted);
+    }
+    DASystemComponent::setDeviceInvertedSource(nullptr);
+    MRLSDeviceOrientation::resetSharedForTesting();
 }

@@ -13,6 +13,7 @@
 #include <TST/TSTLocalization.h>
 #include <UI/Application.h>
 #include <UI/NavigationController.h>
+#include <UI/Screenshots.h>
 #include <Zestor/ZUICAlertSheetController.h>
 #include <Zestor/ZUICButton.h>
 #include <Zestor/ZUICCrownInput.h>
@@ -58,8 +59,11 @@ void CWViewController::onMain(std::function<void(CWViewController&)> work)
 {
     std::weak_ptr<CWViewController> weak = self();
     core::DispatchQueue::main()->async([weak, work = std::move(work)] {
-        if (auto screen = weak.lock())
+        if (auto screen = weak.lock()) {
             work(*screen);
+            // Each state the screen takes is pictured when pictures are asked for, however briefly it shows.
+            ui::Screenshots::shared().settle();
+        }
     });
 }
 
@@ -91,6 +95,8 @@ void CWViewController::viewDidAppear(bool animated)
     // Flashing the crown's scroll indicator: the root shows its indicator once, without a change of content.
     if (m_scrollView)
         m_scrollView->setNeedsDisplay();
+    // The first state, waiting for tests, may last less than one turn of the picture timer.
+    ui::Screenshots::shared().settle();
 }
 
 int64_t CWViewController::getFreeSystemSpaceThreshold()
@@ -284,7 +290,11 @@ void CWViewController::deviceDidStartTestSuiteWithName(const Device&, const std:
 void CWViewController::deviceDidCompleteTestSuiteWithName(const Device& device, const std::string&,
                                                           const std::string& description)
 {
+    // The session's end may overtake this event on the way to the main queue: once the final screen shows,
+    // neither the suite's text nor the idle after its pause replaces it.
     onMain([description](CWViewController& screen) {
+        if (screen.m_sessionFinished)
+            return;
         screen.setStatusText(description);
         screen.m_mainView->statusLabel()->setHidden(false);
         screen.m_mainView->progressActivityView()->setHidden(false);

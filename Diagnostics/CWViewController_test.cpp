@@ -321,17 +321,33 @@ TEST_P(MainScreen, SessionErrorsShowTheFailurePanel)
 TEST_P(MainScreen, DelayedIdleAfterASuiteLeavesTheFinalScreen)
 {
     // The suite completes; during its 2-second pause the session ends on another of the host's threads.
+    std::atomic<bool> completed{false};
     auto completing = core::Thread::create("suite", [&] {
         app->device->sessionDidCompleteTestSuite(app->session, "S", "Suite complete");
+        completed = true;
     });
+    // The pause has begun once the suite's text shows (it is queued just before the pause).
+    ASSERT_TRUE(testing_fakes::eventuallyTrue([&] { return app->text() == "Suite complete"; }, [&] { app->settle(); }));
     app->time.advance(0.5);
     app->fromHost([&] { app->device->sessionDidEndWithError(app->session, nullptr); });
-    for (int i = 0; i < 60; ++i)
-        app->time.advance(0.1);
+    EXPECT_EQ(app->text(), "All tests complete");
+    // Past the pause: the delayed idle comes and must leave the final screen.
+    ASSERT_TRUE(testing_fakes::eventuallyTrue([&] { return completed.load(); }, [&] { app->time.advance(0.1); }));
     completing->join();
     app->settle();
     EXPECT_EQ(app->text(), "All tests complete");
     EXPECT_EQ(app->closeTitle(), "Done");
+}
+
+TEST_P(MainScreen, ASuiteCompleteOvertakenByTheEndLeavesTheFinalScreen)
+{
+    // The end reaches the screen first; the suite's complete event, late on another thread, changes nothing.
+    app->fromHost([&] { app->device->sessionDidEndWithError(app->session, nullptr); });
+    ASSERT_EQ(app->text(), "All tests complete");
+    app->fromHost([&] { app->device->sessionDidCompleteTestSuite(app->session, "S", "Suite complete"); });
+    EXPECT_EQ(app->text(), "All tests complete");
+    EXPECT_EQ(app->closeTitle(), "Done");
+    EXPECT_TRUE(screen->mainView()->progressActivityView()->isHidden());
 }
 
 TEST_P(MainScreen, CloseSheetExitsFromAnyScreen)

@@ -4,6 +4,7 @@
 #include <Diagnostics/Shared/DAVexbaseButtonEventMonitor.h>
 #include <Diagnostics/Shared/DAVexkitHost.h>
 #include <Services/AccessibilityAssertion.h>
+#include <Services/ScreenBrightness.h>
 
 #include <Vexkit/VKError.h>
 #include <mutex>
@@ -51,7 +52,14 @@ DADeviceContext DADeviceContext::empty()
 DADeviceContext DADeviceContext::watch()
 {
     DADeviceContext context;
-    context.makeDiagnosticsHost = [] { return std::make_shared<DAVexkitHost>(); };
+    context.makeDiagnosticsHost = [] {
+        // A test's brightness requests (the display pattern tool's) go to the watch's screen.
+        auto host = VKHost::create();
+        host->setScreenBrightnessHandler([](double brightness, bool animate) {
+            services::ScreenBrightness::shared()->setBrightness(brightness, animate);
+        });
+        return std::make_shared<DAVexkitHost>(host);
+    };
     context.components = DAComponentManager::sharedInstance();
     context.makeButtonEventMonitor = [] { return std::make_shared<DAVexbaseButtonEventMonitor>(); };
     context.disableSystemGestures = [](const std::string& identifier) -> std::shared_ptr<core::Object> {

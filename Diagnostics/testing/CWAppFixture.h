@@ -50,6 +50,7 @@ inline bool eventuallyTrue(const std::function<bool()>& pred, const std::functio
 class CWAppFixture {
 public:
     static constexpr uint64_t kPlentyOfSpace = 64ull << 30;
+    static constexpr double kHostStepRealSeconds = 0.01;
 
     explicit CWAppFixture(bool compact, uint64_t userFree = kPlentyOfSpace)
         : screen(compact)
@@ -127,22 +128,30 @@ public:
     }
 
     // Runs `event` on a host thread as the session would, advancing virtual time in small steps until it
-    // returns; answers the virtual seconds the host thread was held.
+    // returns; answers the virtual seconds the host thread was held. After each step the host thread is given
+    // real time to run what the step released before time moves on, so a slow wake-up is not counted as held
+    // time; the look ends as soon as the thread is done.
     double fromHost(const std::function<void()>& event)
     {
-        std::atomic<bool> done{false};
+        bool done = false;
         std::atomic<double> held{0};
+        auto waiter = core::Condition::create();
         auto thread = core::Thread::create("host", [&] {
             const double start = core::Clock::current()->monotonic();
             event();
             held = core::Clock::current()->monotonic() - start;
-            done = true;
+            {
+                std::lock_guard lock(waiter->mutex());
+                done = true;
+            }
+            waiter->notifyAll();
         });
-        auto waiter = core::Condition::create();
-        for (int i = 0; i < 4000 && !done; ++i) {
-            time.advance(0.05);
+        for (int i = 0; i < 4000; ++i) {
             std::unique_lock lock(waiter->mutex());
-            waiter->waitForRealSeconds(lock, 0.001, [] { return false; });
+            if (waiter->waitForRealSeconds(lock, kHostStepRealSeconds, [&] { return done; }))
+                break;
+            lock.unlock();
+            time.advance(0.05);
         }
         thread->join();
         settle();

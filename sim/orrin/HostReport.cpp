@@ -98,7 +98,11 @@ HostReport::HostReport(core::Dictionary raw) : m_raw(std::move(raw))
                 m_unexpected.push_back(results[i]);
     }
     m_endError = integer(m_raw, "endCode");
-    m_completed = m_raw.contains("endedBy") || m_raw.contains("endCode");
+    if (const core::Value* by = m_raw.find("endedBy"); by && by->ifString())
+        m_endedBy = *by->ifString();
+    m_completed = !m_endedBy.empty();
+    if (const core::Value* enrolled = m_raw.find("enrolled"); enrolled && enrolled->ifBoolean())
+        m_enrolled = *enrolled->ifBoolean();
 }
 
 }

@@ -8,9 +8,10 @@
 
 namespace orrin {
 
-// What the stand-in service host wrote of a session: "started" (the tests it started, in order, each
-// {"testId", "suite"}), "results" (each result the app sent: {"testId", "statusCode", "duration", "data",
-// "files"}), "endCode" (the error code it ended the session with) and "endedBy".
+// What the service host (sim/servicehost) wrote of a session: "enrolled", "started" (the tests it started, in
+// order, each {"testId", "suite"}), "results" (each result the app sent: {"testId", "suite", "statusCode",
+// "duration", "data", "files"}), "endedBy" ("host", "app" or "drop" when the host closed the link), "endCode"
+// (the error code the host ended the session with, null for none) and "stopped" (the host was told to stop).
 class HostReport {
 public:
     struct Test {
@@ -33,6 +34,9 @@ public:
     // The error code the session ended with, when it ended with one (also for a connection that went away).
     std::optional<int64_t> endError() const { return m_endError; }
     bool completed() const { return m_completed; }
+    bool enrolled() const { return m_enrolled; }
+    const std::string& endedBy() const { return m_endedBy; }   // empty while the session runs
+    bool droppedByHost() const { return m_endedBy == "drop"; }
 
     static constexpr size_t kMaxBytes = 64u << 20;
 
@@ -42,6 +46,8 @@ private:
     std::vector<Test> m_unexpected;
     std::optional<int64_t> m_endError;
     bool m_completed = false;
+    bool m_enrolled = false;
+    std::string m_endedBy;
 };
 
 }

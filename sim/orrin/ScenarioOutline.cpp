@@ -1,36 +1,42 @@
 #include <sim/orrin/ScenarioOutline.h>
 
-#include <Core/Json.h>
-#include <fstream>
-#include <sstream>
+#include <sim/servicehost/Scenario.h>
 
 namespace orrin {
 
+namespace {
+
+// Counts the tests each suite starts, walking the steps the service host will play (the short form with
+// "suites" is expanded by the host's own reader, so both forms count alike).
+std::map<std::string, int> count(const std::optional<Scenario>& scenario)
+{
+    std::map<std::string, int> sizes;
+    if (!scenario)
+        return sizes;
+    std::optional<std::string> suite;
+    for (const auto& step : scenario->steps) {
+        if (step.action == "startSuite") {
+            suite = *step.arguments.find("name")->ifString();
+            sizes.try_emplace(*suite, 0);
+        } else if (step.action == "completeSuite" || step.action == "cancelSuite") {
+            suite.reset();
+        } else if (step.action == "startTest" && suite) {
+            ++sizes[*suite];
+        }
+    }
+    return sizes;
+}
+
+}
+
 std::map<std::string, int> ScenarioOutline::suiteSizes(const std::string& scenarioPath)
 {
-    std::ifstream in(scenarioPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return suiteSizesFromJson(text.str());
+    return count(Scenario::fromFile(scenarioPath, nullptr));
 }
 
 std::map<std::string, int> ScenarioOutline::suiteSizesFromJson(const std::string& text)
 {
-    std::map<std::string, int> sizes;
-    core::ErrorPtr error;
-    core::Value scenario = core::Json::parse(text, &error, {.maxBytes = 4u << 20, .maxDepth = 64});
-    const core::Dictionary* root = scenario.ifDictionary();
-    const core::Value* suites = root ? root->find("suites") : nullptr;
-    if (error || !suites || !suites->ifArray())
-        return sizes;
-    for (const auto& suite : *suites->ifArray()) {
-        const core::Dictionary* s = suite.ifDictionary();
-        const core::Value* name = s ? s->find("name") : nullptr;
-        const core::Value* tests = s ? s->find("tests") : nullptr;
-        if (name && name->ifString() && tests && tests->ifArray())
-            sizes[*name->ifString()] = static_cast<int>(tests->ifArray()->size());
-    }
-    return sizes;
+    return count(Scenario::fromJson(text, nullptr));
 }
 
 }

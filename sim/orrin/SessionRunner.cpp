@@ -7,6 +7,7 @@
 #include <sim/orrin/ServiceProbe.h>
 #include <sim/orrin/SessionFollower.h>
 #include <sim/orrin/SignalWatcher.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr double kPollInterval = 0.1;
 constexpr double kFinalStateWait = 5;
+constexpr double kFinalScreenWait = 1.5;   // more than the check mark's animation
+// After the app ended its session with an error the host is given this long to end by itself.
+constexpr double kHostEndWait = 3;
 constexpr const char* kDaemonService = "com.tamber.checkwelld";
 constexpr const char* kHostService = "com.tamber.servicehost";
 
@@ -155,6 +159,16 @@ void SessionRunner::follow()
                     logPath(kDaemon) + ")");
             break;
         }
+        // The app ended its session with an error (it could not enrol, or lost the host): nothing more will
+        // happen. A host still waiting for an app that never enrolled is stopped.
+        if (follower.lastState() && follower.lastState()->phase() == DaemonState::kPhaseInactive &&
+            follower.lastState()->endedWithError()) {
+            // The same wait lets the app's error panel settle and be pictured.
+            auto hostDeadline = core::Deadline::after(kHostEndWait);
+            while (!host->poll() && !hostDeadline.hasPassed() && !stopRequested())
+                m_supervisor.pause(kPollInterval);
+            break;
+        }
         if (deadline.hasPassed()) {
             m_timedOut = true;
             problem("the session did not end within " + std::to_string(static_cast<int>(m_options.timeLimit)) + " s");
@@ -167,13 +181,18 @@ void SessionRunner::follow()
 
 void SessionRunner::awaitFinalState()
 {
-    // The app sends its last state (phase Inactive) once the host ended the session; give it a moment.
+    // The app sends its last state (phase Inactive) once the host ended the session; give it a moment, then
+    // let its final screen (the check mark's animation, or the error panel) settle and be pictured.
     ChildProcess* app = child(kApp);
     auto deadline = core::Deadline::after(kFinalStateWait);
     while (!stopRequested() && !deadline.hasPassed() && app && !app->hasEnded()) {
         auto state = DaemonState::readLast();
-        if (state && state->phase() == DaemonState::kPhaseInactive)
+        if (state && state->phase() == DaemonState::kPhaseInactive) {
+            auto settled = core::Deadline::after(kFinalScreenWait);
+            while (!stopRequested() && !settled.hasPassed() && !app->poll())
+                m_supervisor.pause(kPollInterval);
             return;
+        }
         app->poll();
         m_supervisor.pause(kPollInterval);
     }
@@ -210,6 +229,34 @@ int SessionRunner::run()
     return finish();
 }
 
+void SessionRunner::explainErrorEnd()
+{
+    const auto& host = m_report.host;
+    std::vector<int64_t> stateErrors = m_report.daemon ? m_report.daemon->errorCodes() : std::vector<int64_t>();
+    auto has = [&](int64_t code) { return std::find(stateErrors.begin(), stateErrors.end(), code) != stateErrors.end(); };
+    if (host && !host->enrolled() && (has(0) || has(1))) {
+        problem("the app opened no session with the service host: it could not enrol the watch and ended with "
+                "COULD_NOT_PROFILE (state error " + std::string(has(0) ? "0" : "1") + "; see " + logPath(kApp) + ")");
+    } else if (host && host->droppedByHost()) {
+        size_t answered = 0;
+        for (const auto& t : host->tests())
+            answered += t.status.has_value();
+        problem("the service host dropped the connection after " + std::to_string(answered) + " of " +
+                std::to_string(host->tests().size()) + " started tests had a result; the app ended with "
+                "TESTING_FINAL_ERROR (state error 4)");
+    } else if (host && host->endError()) {
+        problem("the session ended with host error " + std::to_string(*host->endError()));
+    } else {
+        problem("the app's session ended with an error (state errors of " + std::string(DaemonState::kErrorDomain) +
+                ": " + [&] {
+                    std::string list;
+                    for (auto c : stateErrors)
+                        list += (list.empty() ? "" : ", ") + std::to_string(c);
+                    return list;
+                }() + ")");
+    }
+}
+
 int SessionRunner::finish()
 {
     std::string error;
@@ -242,8 +289,8 @@ int SessionRunner::finish()
     } else {
         m_report.session.outcome = "completed";
     }
-    if (endedWithError && m_report.host && m_report.host->endError())
-        problem("the session ended with host error " + std::to_string(*m_report.host->endError()));
+    if (endedWithError)
+        explainErrorEnd();
 
     std::string reportPath = m_options.out + "/report.json";
     if (!m_report.write(reportPath, &error)) {

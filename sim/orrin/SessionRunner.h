@@ -13,7 +13,8 @@ namespace orrin {
 // One whole session on a simulated watch:
 //   seed the root -> start checkwelld, wait until it listens -> start servicehost with the scenario, wait
 //   until it listens -> start Checkwell (screenshots on) -> follow until the service host has ended the
-//   session -> let the app's last state reach the daemon -> stop everything (also on Ctrl-C) -> report.
+//   session (or the app ended it with an error) -> let the app's last state reach the daemon -> stop
+//   everything (also on Ctrl-C) -> report.
 class SessionRunner {
 public:
     struct Options {
@@ -44,6 +45,8 @@ private:
     void follow();
     void awaitFinalState();
     int finish();
+    // One sentence on why the session ended with an error, from the host's report and the daemon's state.
+    void explainErrorEnd();
 
     bool stopRequested() const { return m_signal.load() != 0; }
     void problem(const std::string& text);

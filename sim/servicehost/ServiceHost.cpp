@@ -72,6 +72,20 @@ std::shared_ptr<ipc::Connection> ServiceHost::app() const
     return m_app;
 }
 
+void ServiceHost::requestStop()
+{
+    {
+        std::lock_guard lock(m_condition->mutex());
+        m_stopRequested = true;
+    }
+    m_condition->notifyAll();
+}
+
+bool ServiceHost::interrupted() const
+{
+    return m_appGone || m_stopRequested;
+}
+
 void ServiceHost::note(std::string event)
 {
     hostLog().log("%@", event);
@@ -80,6 +94,16 @@ void ServiceHost::note(std::string event)
         m_events.push_back(std::move(event));
     }
     m_condition->notifyAll();
+    core::ErrorPtr error;
+    if (!writeReport(&error))
+        hostLog().error("Cannot write the report: %@", error);
+}
+
+void ServiceHost::awaitAppClosing(double timeout)
+{
+    std::unique_lock lock(m_condition->mutex());
+    if (!m_condition->waitForRealSeconds(lock, timeout, [&] { return interrupted(); }))
+        hostLog().error("The app kept its side open %@ s after the end", timeout);
 }
 
 bool ServiceHost::accept(const std::shared_ptr<ipc::Connection>& connection)
@@ -224,7 +248,7 @@ std::optional<core::Array> ServiceHost::ask(const std::string& op, core::Array a
         condition->notifyAll();
     });
     std::unique_lock lock(m_condition->mutex());
-    if (!m_condition->waitForRealSeconds(lock, timeout, [&] { return answered->has_value() || m_appGone; }))
+    if (!m_condition->waitForRealSeconds(lock, timeout, [&] { return answered->has_value() || interrupted(); }))
         return std::nullopt;
     return answered->has_value() ? **answered : std::nullopt;
 }
@@ -247,7 +271,7 @@ size_t ServiceHost::resultCount(const core::Value& testId) const
 bool ServiceHost::waitForResult(const core::Value& testId, size_t seen, double timeout)
 {
     std::unique_lock lock(m_condition->mutex());
-    bool arrived = m_condition->waitForRealSeconds(lock, timeout, [&] { return resultCount(testId) > seen || m_appGone; });
+    bool arrived = m_condition->waitForRealSeconds(lock, timeout, [&] { return resultCount(testId) > seen || interrupted(); });
     if (!arrived || resultCount(testId) <= seen)
         return false;
     m_resultsSeen[testId.description()] = seen + 1;
@@ -305,20 +329,20 @@ bool ServiceHost::play(double enrollTimeout)
     {
         std::unique_lock lock(m_condition->mutex());
         bool asked = m_condition->waitForRealSeconds(lock, enrollTimeout, [&] {
-            return m_app != nullptr || (!m_scenario.acceptEnrollment && m_refusedEnrollments > 0);
+            return m_app != nullptr || (!m_scenario.acceptEnrollment && m_refusedEnrollments > 0) || m_stopRequested;
         });
         if (!m_app) {
             // A scenario that refuses the enrolment is done once it has refused one.
-            if (asked)
+            if (asked && !m_stopRequested)
                 return true;
-            hostLog().error("No app enrolled");
+            hostLog().error(m_stopRequested ? "Stopped before an app enrolled" : "No app enrolled");
             return false;
         }
     }
     for (const auto& step : m_scenario.steps) {
         {
             std::lock_guard lock(m_condition->mutex());
-            if (m_appGone || m_endedBy)
+            if (interrupted() || m_endedBy)
                 break;
         }
         if (!runStep(step)) {
@@ -327,7 +351,7 @@ bool ServiceHost::play(double enrollTimeout)
         }
     }
     std::lock_guard lock(m_condition->mutex());
-    return !m_appGone || m_endedBy.has_value();
+    return !m_stopRequested && (!m_appGone || m_endedBy.has_value());
 }
 
 bool ServiceHost::runStep(const Scenario::Step& step)
@@ -398,7 +422,7 @@ bool ServiceHost::runStep(const Scenario::Step& step)
         tell("didUpdateTestSuiteImage", core::Array{data ? core::Value(*data) : core::Value(core::Data())});
     } else if (action == "sleep") {
         std::unique_lock lock(m_condition->mutex());
-        m_condition->waitForRealSeconds(lock, a.find("seconds")->doubleValue(), [&] { return m_appGone; });
+        m_condition->waitForRealSeconds(lock, a.find("seconds")->doubleValue(), [&] { return interrupted(); });
     } else if (action == "drop") {
         if (auto connection = app())
             connection->invalidate();
@@ -415,6 +439,9 @@ bool ServiceHost::runStep(const Scenario::Step& step)
             }
         }
         tell("didEndWithError", core::Array{code});
+        // Leaving at once would close the link under the end while the app may still be busy with earlier
+        // events; the app closes its side once it has taken the end.
+        awaitAppClosing(kEndLinger);
     }
     return true;
 }
@@ -443,6 +470,7 @@ core::Dictionary ServiceHost::report() const
         {"endedBy", m_endedBy ? core::Value(*m_endedBy) : core::Value::null()},
         {"endCode", m_endCode},
         {"appDisconnected", m_appGone},
+        {"stopped", m_stopRequested},
         {"refusedEnrollments", m_refusedEnrollments},
         {"events", events.build()},
     };
@@ -450,6 +478,7 @@ core::Dictionary ServiceHost::report() const
 
 bool ServiceHost::writeReport(core::ErrorPtr* error)
 {
+    std::lock_guard lock(m_reportMutex);
     std::string text = core::Json::write(report(), {.pretty = true}) + "\n";
     return core::WatchFileSystem::writeHostFileAtomically(m_reportPath, text, 0644, error);
 }

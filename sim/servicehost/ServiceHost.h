@@ -20,10 +20,13 @@ class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
 public:
     static constexpr double kDefaultReplyTimeout = 30;    // seconds (real time) for a query's answer
     static constexpr double kDefaultResultTimeout = 120;  // seconds for a test result
+    static constexpr double kEndLinger = 15;              // seconds the app has to close after the end
 
     static std::shared_ptr<ServiceHost> create(Scenario scenario, std::string reportPath, core::ErrorPtr* error);
     void resume();
     void stop();
+    // Asks a running `play` to give up where it waits (a signal to stop); the report then says so.
+    void requestStop();
 
     // Waits for an app to enrol, then runs every step; answers whether all of them ran as asked.
     bool play(double enrollTimeout = 60);
@@ -50,6 +53,8 @@ private:
     bool waitForResult(const core::Value& testId, size_t seen, double timeout);
     core::Array copyFiles(const core::Value& testId, const core::Array& files);
     void note(std::string event);
+    bool interrupted() const;   // under the lock: the app went away or a stop was requested
+    void awaitAppClosing(double timeout);
     std::shared_ptr<ipc::Connection> app() const;
 
     const Scenario m_scenario;
@@ -61,6 +66,8 @@ private:
     std::shared_ptr<ipc::Connection> m_app;
     std::optional<std::string> m_serialNumber;
     bool m_appGone = false;
+    bool m_stopRequested = false;
+    std::mutex m_reportMutex;   // one report write at a time, each of the latest record
     int m_refusedEnrollments = 0;
     std::map<std::string, size_t> m_resultsSeen;   // per test: results the scenario has waited for
     std::optional<std::string> m_endedBy;

@@ -1,14 +1,19 @@
 // servicehost: the stand-in service host. Plays one scenario against the app that enrols, then writes its
-// report and exits (0 when every step ran, 1 otherwise, 2 for bad arguments).
+// report and exits (0 when every step ran, 1 otherwise, 2 for bad arguments). SIGTERM or SIGINT stops the
+// play where it waits; the report is still written (with "stopped": true) and the exit code is 1.
 //   servicehost --scenario FILE.json --report REPORT.json [--enroll-timeout SECONDS]
 #include <Core/Log.h>
+#include <Core/Thread.h>
 #include <sim/servicehost/ServiceHost.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -28,6 +33,14 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Stop signals are taken by one thread of ours (blocked everywhere else, before any thread starts);
+    // SIGUSR1 is how main lets that thread go when the play is over.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     core::ErrorPtr error;
     auto scenario = Scenario::fromFile(scenarioPath, &error);
     if (!scenario) {
@@ -39,10 +52,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "servicehost: %s\n", error ? error->description().c_str() : "cannot start");
         return 1;
     }
+    auto signalWaiter = core::Thread::create("servicehost.signals", [host, stopSignals] {
+        int signal = 0;
+        if (sigwait(&stopSignals, &signal) == 0 && signal != SIGUSR1)
+            host->requestStop();
+    });
     host->resume();
     std::printf("ready\n");
     std::fflush(stdout);
     bool played = host->play(enrollTimeout);
+    kill(getpid(), SIGUSR1);
+    signalWaiter->join();
     bool written = host->writeReport(&error);
     if (!written)
         std::fprintf(stderr, "servicehost: cannot write the report: %s\n", error ? error->description().c_str() : "");

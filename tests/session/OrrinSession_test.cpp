@@ -43,8 +43,8 @@ const core::Array& array(const core::Value* v)
     return v && v->ifArray() ? *v->ifArray() : empty;
 }
 
-// One run of `orrin session` in a private folder: programs from the build (the service host from the
-// stand-in folder), extensions from the build plus the session tests' own.
+// One run of `orrin session` in a private folder: programs from the build, extensions from the build plus the
+// session tests' own.
 class SessionRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,9 +56,8 @@ protected:
         ASSERT_FALSE(build.empty());
         m_build = build;
         fs::create_directories(m_scratch / "bin");
-        fs::create_symlink(m_build / "bin/checkwelld", m_scratch / "bin/checkwelld");
-        fs::create_symlink(m_build / "bin/Checkwell", m_scratch / "bin/Checkwell");
-        fs::create_symlink(fs::path(SESSION_STANDIN_BIN) / "servicehost", m_scratch / "bin/servicehost");
+        for (const char* program : {"checkwelld", "servicehost", "Checkwell"})
+            fs::create_symlink(m_build / "bin" / program, m_scratch / "bin" / program);
         fs::create_directories(m_scratch / "extensions");
         for (const fs::path& folder : {fs::path(env("ORRIN_EXTENSIONS_DIR")), fs::path(SESSION_EXTRA_EXTENSIONS)})
             for (const auto& entry : fs::directory_iterator(folder))
@@ -73,6 +72,22 @@ protected:
     }
 
     fs::path out() const { return m_scratch / "out"; }
+
+    std::vector<int64_t> stateErrors() const
+    {
+        std::vector<int64_t> codes;
+        for (const auto& e : array(daemon().find("errors")))
+            codes.push_back(dict(&e).get("code").value_or(core::Value()).integerValue());
+        return codes;
+    }
+
+    void expectScreenshots(size_t atLeast) const
+    {
+        auto shots = array(m_report.find("screenshots"));
+        EXPECT_GE(shots.size(), atLeast) << "the app left too few pictures of its screens";
+        for (const auto& shot : shots)
+            EXPECT_TRUE(fs::exists(out() / "screenshots" / shot.stringValue())) << shot.stringValue();
+    }
 
     std::unique_ptr<orrin::ChildProcess> start(const std::vector<std::string>& arguments)
     {
@@ -181,16 +196,19 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
         EXPECT_EQ(statuses.size(), 9u);
         for (const auto& [id, status] : c.statuses)
             EXPECT_EQ(statuses[id], status) << "Diagnostic-" << id;
+        // The host ended the session without an error and the app took that end, not a lost host.
+        EXPECT_EQ(host().get("endedBy"), core::Value("host"));
+        EXPECT_TRUE(host().get("endCode")->isNull());
+        EXPECT_EQ(host().get("appDisconnected"), core::Value(true));
         EXPECT_EQ(daemon().get("phaseName"), core::Value("Inactive"));
         auto history = array(daemon().find("history"));
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(dict(&history[0]).get("testSuiteName"), core::Value("Automatic checks"));
         EXPECT_EQ(dict(&history[0]).get("skipped"), core::Value(false));
-        EXPECT_TRUE(array(daemon().find("errors")).empty());
+        EXPECT_EQ(stateErrors(), std::vector<int64_t>{});
         EXPECT_EQ(dict(daemon().find("sessionSettings")).get("deviceIdentifier"), core::Value("ORRIN-SIM-0001"));
-        EXPECT_FALSE(array(m_report.find("screenshots")).empty()) << "the app left no picture of its screens";
-        for (const auto& shot : array(m_report.find("screenshots")))
-            EXPECT_TRUE(fs::exists(out() / "screenshots" / shot.stringValue()));
+        // Waiting, the suite running, its progress, complete: a picture of each at least.
+        expectScreenshots(4);
         // The table names every test once.
         for (const auto& [id, status] : statuses)
             EXPECT_NE(m_output.find("Diagnostic-" + std::to_string(id) + "  "), std::string::npos) << id;
@@ -201,13 +219,21 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
 
 TEST_F(SessionRun, TheFaultyWatchCannotEnrolAndSaysSo)
 {
-    // The faulty watch answers no serial number: the app opens no session, so the host starts nothing.
+    // The faulty watch answers no serial number: the app opens no session, so the host starts nothing; the app
+    // ends with its profile error and the command says why and stops the host that still waits.
     EXPECT_EQ(run({"--device", "watch-faulty"}), 1) << m_output;
     EXPECT_EQ(session().get("outcome"), core::Value("ended with an error"));
+    EXPECT_EQ(host().get("enrolled"), core::Value(false));
+    EXPECT_EQ(host().get("stopped"), core::Value(true)) << "the host waiting for an enrolment was told to stop";
     EXPECT_TRUE(array(host().find("started")).empty());
     EXPECT_TRUE(array(host().find("results")).empty());
-    EXPECT_EQ(host().get("endCode"), core::Value(-1002));
-    EXPECT_FALSE(array(session().find("problems")).empty());
+    EXPECT_EQ(daemon().get("phaseName"), core::Value("Inactive"));
+    EXPECT_EQ(stateErrors(), std::vector<int64_t>{0});
+    EXPECT_NE(m_output.find("orrin session: the app opened no session with the service host: it could not enrol the "
+                            "watch and ended with COULD_NOT_PROFILE (state error 0"),
+              std::string::npos)
+        << m_output;
+    expectScreenshots(2);   // waiting, then the error panel
     expectEveryProcessStopped();
 }
 
@@ -215,15 +241,15 @@ TEST_F(SessionRun, TheHostDroppingTheConnectionEndsTheSessionCleanly)
 {
     EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/drop.json"}), 1) << m_output;
     EXPECT_EQ(session().get("outcome"), core::Value("ended with an error"));
-    EXPECT_EQ(host().get("endCode"), core::Value(-1002));
     auto statuses = oneResultPerStartedTest();
     EXPECT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(host().get("endedBy"), core::Value("drop"));
     // The app lost its host: the session ended with the state's "other error" and went inactive.
     EXPECT_EQ(daemon().get("phaseName"), core::Value("Inactive"));
-    auto errors = array(daemon().find("errors"));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(dict(&errors[0]).get("code"), core::Value(4));
-    EXPECT_NE(m_output.find("the session ended with host error -1002"), std::string::npos) << m_output;
+    EXPECT_EQ(stateErrors(), std::vector<int64_t>{4});
+    EXPECT_NE(m_output.find("the service host dropped the connection after 2 of 2 started tests had a result"),
+              std::string::npos)
+        << m_output;
     expectEveryProcessStopped();
 }
 

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+#include <sim/orrin/ScenarioOutline.h>
+
+TEST(ScenarioOutline, CountsTheTestsEachSuiteStartsInBothForms)
+{
+    struct Case {
+        const char* name;
+        const char* json;
+        std::map<std::string, int> sizes;
+    };
+    const Case cases[] = {
+        {"short form", R"({"suites": [{"name": "A", "tests": [{"id": 1}, {"id": 2}]}, {"name": "B", "tests": []}]})",
+         {{"A", 2}, {"B", 0}}},
+        {"a drop cuts the suite short",
+         R"({"dropAfterResults": 1, "suites": [{"name": "A", "tests": [{"id": 1}, {"id": 2}]}]})", {{"A", 1}}},
+        {"steps", R"({"steps": [{"do": "startTest", "testId": 7},
+                               {"do": "startSuite", "name": "S"}, {"do": "startTest", "testId": 1},
+                               {"do": "startTest", "testId": 1, "wait": false}, {"do": "cancelSuite"},
+                               {"do": "startTest", "testId": 2}]})",
+         {{"S", 2}}},
+        {"a step the host refuses", R"({"steps": [{"do": "startSuite", "name": "S"}, {"do": "fly"}]})", {}},
+        {"not JSON", "{", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orrin::ScenarioOutline::suiteSizesFromJson(c.json), c.sizes) << c.name;
+}
