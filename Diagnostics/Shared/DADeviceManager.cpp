@@ -4,25 +4,38 @@
 
 namespace {
 
-std::mutex s_sharedMutex;
-std::shared_ptr<DADeviceManager> s_shared;
-DADeviceManager::DeviceFactory s_factory;
+// The shared manager lives to the end of the process, as the queues and workers its devices use do. Destroyed
+// among the static destructors, after the worker pool has stopped, its devices would close their daemon links
+// by queueing work that nothing runs any more, and those queues and blocks would never be freed.
+struct Shared {
+    std::mutex mutex;
+    std::shared_ptr<DADeviceManager> manager;
+    DADeviceManager::DeviceFactory factory;
+};
+
+Shared& shared()
+{
+    static auto* s = new Shared;
+    return *s;
+}
 
 }
 
 std::shared_ptr<DADeviceManager> DADeviceManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared = std::make_shared<DADeviceManager>(s_factory);
-    return s_shared;
+    auto& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (!s.manager)
+        s.manager = std::make_shared<DADeviceManager>(s.factory);
+    return s.manager;
 }
 
 void DADeviceManager::resetSharedInstanceForTesting(DeviceFactory factory)
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared.reset();
-    s_factory = std::move(factory);
+    auto& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.manager.reset();
+    s.factory = std::move(factory);
 }
 
 std::vector<std::shared_ptr<DADevice>> DADeviceManager::devices()

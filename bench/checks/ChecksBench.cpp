@@ -158,7 +158,7 @@ protected:
 void generateHistory(const std::string& path, size_t bytes, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(path, std::ios_base::binary);
     const char* nodes[] = {"Display", "CPU", "Radio", "GPS", "Audio", "Haptics", "Sensors", "Storage"};
     size_t written = 0;
     std::string line;

@@ -113,7 +113,7 @@ std::shared_ptr<const DeviceProfile> DeviceProfile::fromJson(std::string_view te
 std::shared_ptr<const DeviceProfile> DeviceProfile::load(const std::string& path, ErrorPtr* error)
 {
     std::string name = baseName(path);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios_base::binary);
     if (!in) {
         int saved = errno;
         if (error)

@@ -18,7 +18,7 @@ namespace services {
 // another folder, or make it unavailable.
 class CrashReportList {
 public:
-    static constexpr const char* kDefaultWatchFolder = "/var/mobile/Library/Logs/CrashReporter";
+    static constexpr const char* kDefaultWatchFolder = "/var/mobile/Library/Logs/CrashReports";
 
     static std::shared_ptr<CrashReportList> shared();
     static void setShared(std::shared_ptr<CrashReportList> list);   // test seam; empty = load again

@@ -8,7 +8,7 @@ namespace {
 
 const core::Log& sessionLog()
 {
-    static const core::Log log(core::Log::kDefaultCategory, "com.tamber.servicetoolkit");
+    static const core::Log log(core::Log::kDefaultCategory, "com.tamber.TST");
     return log;
 }
 

@@ -102,10 +102,10 @@ std::shared_ptr<Image> Image::fromPNGData(const uint8_t* bytes, size_t size, dou
 
 std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios_base::binary);
     if (!in)
         return nullptr;
-    in.seekg(0, std::ios::end);
+    in.seekg(0, std::ios_base::end);
     auto length = in.tellg();
     if (length <= 0 || length > (64 << 20))
         return nullptr;
@@ -182,7 +182,7 @@ bool Image::writePNG(const std::string& path) const
     auto bytes = pngData();
     if (bytes.empty())
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios_base::binary | std::ios_base::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }

@@ -69,7 +69,7 @@ std::shared_ptr<const StringTable> ResourceBundle::tableNamed(const std::string&
     std::shared_ptr<const StringTable> table;
     std::string path = pathForResource(name + ".strings", "json");
     if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path, std::ios_base::binary);
         std::stringstream text;
         text << in.rdbuf();
         core::ErrorPtr error;

@@ -56,7 +56,7 @@ std::shared_ptr<const VKDiagnosticAttributes> VKDiagnosticAttributes::fromManife
         fail(error, "unreadable or oversized manifest: " + path);
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios_base::binary);
     std::stringstream text;
     text << in.rdbuf();
     core::DecodeLimits limits;

@@ -27,7 +27,7 @@ std::optional<double> number(const core::Dictionary& d, const char* key)
 
 std::optional<HostReport> HostReport::read(const std::string& hostPath, std::string* error)
 {
-    std::ifstream in(hostPath, std::ios::binary);
+    std::ifstream in(hostPath, std::ios_base::binary);
     if (!in) {
         if (error)
             *error = "cannot read " + hostPath;

@@ -26,7 +26,7 @@ std::optional<core::Dictionary> TestInputs::build(const std::optional<std::strin
 {
     std::optional<std::string> text;
     if (jsonFile) {
-        std::ifstream in(*jsonFile, std::ios::binary);
+        std::ifstream in(*jsonFile, std::ios_base::binary);
         if (!in) {
             if (error)
                 *error = "cannot read " + *jsonFile;

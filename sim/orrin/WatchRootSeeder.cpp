@@ -56,7 +56,7 @@ bool makeRoot(const std::string& folder, bool* reused, std::string* error)
 
 bool copySeed(const fs::path& source, const std::string& watchPath, std::string* error)
 {
-    std::ifstream in(source, std::ios::binary);
+    std::ifstream in(source, std::ios_base::binary);
     std::ostringstream contents;
     contents << in.rdbuf();
     if (!in.good() && !in.eof())

@@ -21,7 +21,7 @@ protected:
         ASSERT_NE(mkdtemp(name), nullptr);
         m_scratch = name;
         write(seeds() / "var/logs/general.log", "141 crash line\n");
-        write(seeds() / "var/mobile/Library/Logs/CrashReporter/App-2026.ips", "{}");
+        write(seeds() / "var/mobile/Library/Logs/CrashReports/App-2026.ips", "{}");
         write(seeds() / "var/mobile/Library/Preferences/com.tamber.Diagnostics.json", "{\"MinimumFreeSystemSpace\": 1}");
     }
     void TearDown() override
@@ -105,7 +105,7 @@ TEST_F(SeederTest, NeverWritesOutsideTheRoot)
     std::string error;
     auto summary = WatchRootSeeder((m_scratch / "seeds").string(), "watch-test").prepare(root().string(), &error);
     EXPECT_FALSE(summary);
-    EXPECT_NE(error.find("/var/mobile/Library/Logs/CrashReporter/App-2026.ips"), std::string::npos) << error;
+    EXPECT_NE(error.find("/var/mobile/Library/Logs/CrashReports/App-2026.ips"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_empty(m_scratch / "outside"));
     EXPECT_FALSE(fs::exists(root() / "var/logs/linked.log"));
 }

@@ -206,7 +206,7 @@ std::optional<Scenario> Scenario::fromJson(const std::string& text, core::ErrorP
 
 std::optional<Scenario> Scenario::fromFile(const std::string& hostPath, core::ErrorPtr* error)
 {
-    std::ifstream in(hostPath, std::ios::binary);
+    std::ifstream in(hostPath, std::ios_base::binary);
     if (!in)
         return refuse(error, "cannot read " + hostPath);
     std::ostringstream text;

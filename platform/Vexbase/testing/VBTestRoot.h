@@ -40,7 +40,7 @@ public:
     std::string writeFile(const std::string& watchPath, const std::string& contents) const
     {
         std::string p = host(watchPath);
-        std::ofstream(p, std::ios::binary) << contents;
+        std::ofstream(p, std::ios_base::binary) << contents;
         return p;
     }
 
