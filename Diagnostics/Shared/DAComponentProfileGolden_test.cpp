@@ -50,7 +50,7 @@ core::Array masked(const core::Array& profile)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios_base::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -75,12 +75,12 @@ TEST_P(ProfileGolden, MatchesTheCheckedInProfile)
         DAProbeFixture::sourceDir() + "/Diagnostics/Shared/testdata/profiles/" + watchName + ".profile.json";
 
     if (const char* update = std::getenv("ORRIN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(golden, std::ios::binary) << actual;
+        std::ofstream(golden, std::ios_base::binary) << actual;
         GTEST_SKIP() << "wrote " << golden;
     }
     if (const char* out = std::getenv("ORRIN_TEST_OUTPUT")) {
         std::filesystem::create_directories(out);
-        std::ofstream(std::string(out) + "/" + watchName + ".profile.json", std::ios::binary) << actual;
+        std::ofstream(std::string(out) + "/" + watchName + ".profile.json", std::ios_base::binary) << actual;
     }
     const std::string expected = readFile(golden);
     ASSERT_FALSE(expected.empty()) << golden;
