@@ -123,12 +123,23 @@ void DispatchQueue::enqueue(Block raw)
         WorkerPool::shared().submit(std::move(raw));
         return;
     case Kind::Serial: {
-        std::lock_guard lock(m_mutex);
-        m_pending.push_back(std::move(raw));
-        if (m_draining)
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(std::move(raw));
+            if (m_draining)
+                return;
+            m_draining = true;
+        }
+        if (WorkerPool::shared().submit([self = shared_from_this()] { self->drain(); }))
             return;
-        m_draining = true;
-        WorkerPool::shared().submit([self = shared_from_this()] { self->drain(); });
+        // The pool has shut down: nothing will drain this queue, and its blocks (which hold the queue) must not
+        // keep each other alive. They are destroyed outside the lock, since a block's captures may enqueue again.
+        std::deque<Block> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_pending);
+            m_draining = false;
+        }
         return;
     }
     }

@@ -32,13 +32,13 @@ WorkerPool::~WorkerPool()
             w.thread.join();
 }
 
-void WorkerPool::submit(Block block)
+bool WorkerPool::submit(Block block)
 {
     std::list<std::thread> reaped;
     {
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
-            return;   // the process is exiting: nothing will run it
+            return false;   // the process is exiting: nothing will run it
         reapFinishedLocked(reaped);
         m_queue.push_back(std::move(block));
         if (m_queue.size() > m_idle) {
@@ -60,6 +60,7 @@ void WorkerPool::submit(Block block)
     }
     for (auto& t : reaped)
         t.join();
+    return true;
 }
 
 void WorkerPool::workerMain(std::list<Worker>::iterator self)

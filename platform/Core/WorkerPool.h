@@ -28,7 +28,7 @@ public:
 
     static WorkerPool& shared();
 
-    void submit(Block block);
+    bool submit(Block block);   // false once the pool has shut down (the block is dropped)
     size_t workerCount() const;
     size_t idleCount() const;
     void shutdown();   // at exit; also usable by a test of its own pool

@@ -49,7 +49,7 @@ TEST(WorkerPool, WorkAfterShutdownIsDropped)
     WorkerPool pool;
     pool.shutdown();
     bool ran = false;
-    pool.submit([&] { ran = true; });
+    EXPECT_FALSE(pool.submit([&] { ran = true; }));
     EXPECT_EQ(pool.workerCount(), 0u);
     EXPECT_FALSE(ran);
 }
