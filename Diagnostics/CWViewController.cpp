@@ -330,12 +330,8 @@ void CWViewController::deviceDidArchive(const Device&)
         check->setHidden(false);
         std::weak_ptr<CWViewController> weak = screen.self();
         check->playCheckAnimationWithCompletion([weak](bool) {
-            // Scrolled in the main queue's next turn: an animation started inside the animation engine's stop
-            // callback is not timed by it.
-            core::DispatchQueue::main()->async([weak] {
-                if (auto s = weak.lock())
-                    s->scrollToHistoryButton();
-            });
+            if (auto s = weak.lock())
+                s->scrollToHistoryButton();
         });
         if (auto app = screen.appDelegate())
             app->disablePreventTaskSuspendAssertion();

@@ -1,5 +1,4 @@
 // Diagnostics/Shared/QPProgressIndicatorView.cpp
-#include <Core/DispatchQueue.h>
 #include <Core/Format.h>
 #include <Diagnostics/Shared/QPProgressIndicatorView.h>
 #include <UI/AnimationBasic.h>
@@ -416,15 +415,8 @@ void QPProgressIndicatorView::animationDidStop(const std::shared_ptr<ui::Animati
         setContentOpacity(1);
         m_contentView->layer()->removeAnimationForKey(kSpinKey);
     }
-    if (!finished)
-        return;
-    // The next step adds the next sequence. It runs in the main queue's next turn (at the same moment of the
-    // clock) rather than inside the animation engine's stop callback, which does not time animations added there.
-    std::weak_ptr<QPProgressIndicatorView> weak = std::static_pointer_cast<QPProgressIndicatorView>(shared_from_this());
-    core::DispatchQueue::main()->async([weak] {
-        if (auto self = weak.lock())
-            self->animationDidFinish();
-    });
+    if (finished)
+        animationDidFinish();   // adds the next sequence
 }
 
 void QPProgressIndicatorView::animationDidFinish()
