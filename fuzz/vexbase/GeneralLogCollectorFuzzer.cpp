@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Folder folder;
     {
-        std::ofstream out(folder.path() + "/" + std::string(DALogFileName), std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder.path() + "/" + std::string(DALogFileName), std::ios_base::binary | std::ios_base::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     size_t stopAt = size ? data[0] % 8 : 0;
