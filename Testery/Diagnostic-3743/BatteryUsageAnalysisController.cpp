@@ -7,7 +7,7 @@
 #include <Core/WatchPath.h>
 #include <Services/Joulary.h>
 #include <Testery/Common/DASharedTestStatusHelper.h>
-#include <Testery/Diagnostic-3743/GzipFileCompressor.h>
+#include <Services/GzipFileCompressor.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexbase/VBMutableArchive.h>
 #include <cerrno>
@@ -137,7 +137,7 @@ std::optional<std::string> BatteryUsageAnalysisController::archiveLogFile(const 
         result()->setStatusCode(-906);
         return std::nullopt;
     }
-    if (GzipFileCompressor::compressFile(in.get(), output.get(), kCompressionLevel) != 0) {
+    if (services::GzipFileCompressor::compressFile(in.get(), output.get(), kCompressionLevel) != 0) {
         checkLog().error("[Archive] Failed to archive file: %@", path);
         result()->setStatusCode(-904);
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include <Services/Joulary.h>
 #include <Testery/Common/testing/DAArchiveListing.h>
 #include <Testery/Common/testing/DACheckHarness.h>
-#include <Testery/Common/testing/Gunzip.h>
+#include <Services/testing/Gunzip.h>
 #include <Testery/Diagnostic-3743/BatteryUsageAnalysisController.h>
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include <Testery/Common/testing/Gunzip.h>
-#include <Testery/Diagnostic-3743/GzipFileCompressor.h>
+#include <Services/testing/Gunzip.h>
+#include <Services/GzipFileCompressor.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -37,7 +37,7 @@ TEST(GzipFileCompressor, RoundTripsContentsOfAnySize)
         int in = tempFile(), out = tempFile();
         ASSERT_EQ(::write(in, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
         ::lseek(in, 0, SEEK_SET);
-        EXPECT_EQ(GzipFileCompressor::compressFile(in, out, 3), 0);
+        EXPECT_EQ(services::GzipFileCompressor::compressFile(in, out, 3), 0);
         std::string compressed = readAll(out);
         ASSERT_GE(compressed.size(), 2u);
         EXPECT_EQ(static_cast<unsigned char>(compressed[0]), 0x1f) << "gzip magic";
@@ -51,12 +51,12 @@ TEST(GzipFileCompressor, RoundTripsContentsOfAnySize)
 TEST(GzipFileCompressor, ReadAndWriteFailuresAreReported)
 {
     int out = tempFile();
-    EXPECT_NE(GzipFileCompressor::compressFile(-1, out, 3), 0) << "unreadable input";
+    EXPECT_NE(services::GzipFileCompressor::compressFile(-1, out, 3), 0) << "unreadable input";
     int in = tempFile();
     ASSERT_EQ(::write(in, "abc", 3), 3);
     ::lseek(in, 0, SEEK_SET);
     int readOnly = ::open("/dev/null", O_RDONLY);
-    EXPECT_NE(GzipFileCompressor::compressFile(in, readOnly, 3), 0) << "unwritable output";
+    EXPECT_NE(services::GzipFileCompressor::compressFile(in, readOnly, 3), 0) << "unwritable output";
     ::close(in);
     ::close(out);
     ::close(readOnly);

@@ -1,4 +1,4 @@
-// Testery/Common/testing/Gunzip.h
+// platform/Services/testing/Gunzip.h
 #pragma once
 #include <string>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include <Testery/Diagnostic-3743/GzipFileCompressor.h>
+#include <Services/GzipFileCompressor.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -26,7 +26,7 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size)
 
 }
 
-int GzipFileCompressor::compressFile(int inputFd, int outputFd, int level)
+int services::GzipFileCompressor::compressFile(int inputFd, int outputFd, int level)
 {
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
