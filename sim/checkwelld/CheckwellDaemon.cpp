@@ -68,26 +68,30 @@ void CheckwellDaemon::stop()
         c->invalidate();
 }
 
-bool CheckwellDaemon::acceptApp(const std::shared_ptr<ipc::Connection>& connection)
+void CheckwellDaemon::track(const std::shared_ptr<ipc::Connection>& connection, ConnectionList list, Handler handler)
 {
     std::weak_ptr<CheckwellDaemon> weak = shared_from_this();
     std::weak_ptr<ipc::Connection> weakConnection = connection;
-    connection->setExportedHandler([weak](const std::string& op, const core::Array& args, ipc::Connection::Reply reply) {
-        if (auto self = weak.lock())
-            self->handleApp(op, args, std::move(reply));
-    });
-    connection->setInvalidationHandler([weak, weakConnection](core::ErrorPtr) {
+    connection->setExportedHandler(
+        [weak, handler](const std::string& op, const core::Array& args, ipc::Connection::Reply reply) {
+            if (auto self = weak.lock())
+                ((*self).*handler)(op, args, std::move(reply));
+        });
+    connection->setInvalidationHandler([weak, weakConnection, list](core::ErrorPtr) {
         auto self = weak.lock();
         auto gone = weakConnection.lock();
         if (!self || !gone)
             return;
         std::lock_guard lock(self->m_mutex);
-        std::erase(self->m_apps, gone);
+        std::erase((*self).*list, gone);
     });
-    {
-        std::lock_guard lock(m_mutex);
-        m_apps.push_back(connection);
-    }
+    std::lock_guard lock(m_mutex);
+    (this->*list).push_back(connection);
+}
+
+bool CheckwellDaemon::acceptApp(const std::shared_ptr<ipc::Connection>& connection)
+{
+    track(connection, &CheckwellDaemon::m_apps, &CheckwellDaemon::handleApp);
     daemonLog().log("App connected: %@", connection->peer() ? connection->peer()->description() : std::string("?"));
     connection->resume();
     return true;
@@ -95,24 +99,7 @@ bool CheckwellDaemon::acceptApp(const std::shared_ptr<ipc::Connection>& connecti
 
 bool CheckwellDaemon::acceptControl(const std::shared_ptr<ipc::Connection>& connection)
 {
-    std::weak_ptr<CheckwellDaemon> weak = shared_from_this();
-    std::weak_ptr<ipc::Connection> weakConnection = connection;
-    connection->setExportedHandler([weak](const std::string& op, const core::Array& args, ipc::Connection::Reply reply) {
-        if (auto self = weak.lock())
-            self->handleControl(op, args, std::move(reply));
-    });
-    connection->setInvalidationHandler([weak, weakConnection](core::ErrorPtr) {
-        auto self = weak.lock();
-        auto gone = weakConnection.lock();
-        if (!self || !gone)
-            return;
-        std::lock_guard lock(self->m_mutex);
-        std::erase(self->m_controls, gone);
-    });
-    {
-        std::lock_guard lock(m_mutex);
-        m_controls.push_back(connection);
-    }
+    track(connection, &CheckwellDaemon::m_controls, &CheckwellDaemon::handleControl);
     connection->resume();
     return true;
 }

@@ -30,6 +30,11 @@ public:
     void stop();
 
 private:
+    using ConnectionList = std::vector<std::shared_ptr<ipc::Connection>> CheckwellDaemon::*;
+    using Handler = void (CheckwellDaemon::*)(const std::string&, const core::Array&, ipc::Connection::Reply);
+
+    // Routes the connection's messages to `handler` and keeps it in `list` until it is invalidated.
+    void track(const std::shared_ptr<ipc::Connection>& connection, ConnectionList list, Handler handler);
     bool acceptApp(const std::shared_ptr<ipc::Connection>& connection);
     bool acceptControl(const std::shared_ptr<ipc::Connection>& connection);
     void handleApp(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);

@@ -42,55 +42,53 @@ public:
         service = registry->addPlane(hw::DeviceRegistry::kServicePlane);
         deviceTree = registry->addPlane(hw::DeviceRegistry::kDeviceTreePlane);
         hw::DeviceRegistry::setShared(registry);
-        answers = hw::DeviceAnswers::create();
-        hw::DeviceAnswers::setShared(answers);
-        hid = hw::HIDEventSystem::create();
-        hw::HIDEventSystem::setShared(hid);
-        touch = hw::MultitouchController::create(false);
-        hw::MultitouchController::setShared(touch);
-        displays = hw::Displays::create();
-        hw::Displays::setShared(displays);
-        wifi = radios::WiFiManager::create();
-        radios::WiFiManager::setShared(wifi);
-        nearField = radios::NearField::create();
-        radios::NearField::setShared(nearField);
-        telephony = radios::Telephony::create();
-        radios::Telephony::setShared(telephony);
-        joulary = services::Joulary::create();
-        services::Joulary::setShared(joulary);
-        lobbor = services::Lobbor::create(false);
-        services::Lobbor::setShared(lobbor);
-        system = services::SystemInfo::create();
-        services::SystemInfo::setShared(system);
-        bundles = services::Bundles::create();
-        services::Bundles::setShared(bundles);
-        files = services::FileAttributes::create();
-        services::FileAttributes::setShared(files);
+        answers = installed(hw::DeviceAnswers::create());
+        hid = installed(hw::HIDEventSystem::create());
+        touch = installed(hw::MultitouchController::create(false));
+        displays = installed(hw::Displays::create());
+        wifi = installed(radios::WiFiManager::create());
+        nearField = installed(radios::NearField::create());
+        telephony = installed(radios::Telephony::create());
+        joulary = installed(services::Joulary::create());
+        lobbor = installed(services::Lobbor::create(false));
+        system = installed(services::SystemInfo::create());
+        bundles = installed(services::Bundles::create());
+        files = installed(services::FileAttributes::create());
         rebindLibraries();
     }
 
     ~DAProbeFixture()
     {
         core::DeviceProfile::setShared(nullptr);
-        hw::DeviceRegistry::setShared(nullptr);
-        hw::DeviceAnswers::setShared(nullptr);
-        hw::HIDEventSystem::setShared(nullptr);
-        hw::MultitouchController::setShared(nullptr);
-        hw::Displays::setShared(nullptr);
-        radios::WiFiManager::setShared(nullptr);
-        radios::NearField::setShared(nullptr);
-        radios::Telephony::setShared(nullptr);
-        services::Joulary::setShared(nullptr);
-        services::Lobbor::setShared(nullptr);
-        services::SystemInfo::setShared(nullptr);
-        services::Bundles::setShared(nullptr);
-        services::FileAttributes::setShared(nullptr);
+        clearSubstitutes();
         DAWiFiManagerBinding::resetForTesting();
         DAProxilBinding::resetForTesting();
     }
 
     DAProbeFixture(const DAProbeFixture&) = delete;
     DAProbeFixture& operator=(const DAProbeFixture&) = delete;
+
+    // Drops every substitute set through a test seam, so that the next use follows the shared device profile.
+    static void clearSubstitutes()
+    {
+        clearShared<hw::DeviceRegistry, hw::DeviceAnswers, hw::HIDEventSystem, hw::MultitouchController,
+                    hw::Displays, radios::WiFiManager, radios::NearField, radios::Telephony, services::Joulary,
+                    services::Lobbor, services::SystemInfo, services::Bundles, services::FileAttributes>();
+    }
+
+    // Makes `substitute` the shared instance of its kind and hands it back.
+    template <typename T>
+    static std::shared_ptr<T> installed(std::shared_ptr<T> substitute)
+    {
+        T::setShared(substitute);
+        return substitute;
+    }
+
+    template <typename... T>
+    static void clearShared()
+    {
+        (T::setShared(nullptr), ...);
+    }
 
     // Loads a shipped device profile (sim/devices/<file>) into every substitute. Returns the load error, if any.
     static core::ErrorPtr loadProfile(const std::string& file)
@@ -100,19 +98,7 @@ public:
         if (!profile)
             return error;
         core::DeviceProfile::setShared(profile);
-        hw::DeviceRegistry::setShared(nullptr);
-        hw::DeviceAnswers::setShared(nullptr);
-        hw::HIDEventSystem::setShared(nullptr);
-        hw::MultitouchController::setShared(nullptr);
-        hw::Displays::setShared(nullptr);
-        radios::WiFiManager::setShared(nullptr);
-        radios::NearField::setShared(nullptr);
-        radios::Telephony::setShared(nullptr);
-        services::Joulary::setShared(nullptr);
-        services::Lobbor::setShared(nullptr);
-        services::SystemInfo::setShared(nullptr);
-        services::Bundles::setShared(nullptr);
-        services::FileAttributes::setShared(nullptr);
+        clearSubstitutes();
         rebindLibraries();
         return nullptr;
     }
@@ -164,15 +150,13 @@ public:
 
     void setWiFi(std::shared_ptr<radios::WiFiManager> manager)
     {
-        wifi = std::move(manager);
-        radios::WiFiManager::setShared(wifi);
+        wifi = installed(std::move(manager));
         rebindLibraries();
     }
 
     void setNearField(std::shared_ptr<radios::NearField> field)
     {
-        nearField = std::move(field);
-        radios::NearField::setShared(nearField);
+        nearField = installed(std::move(field));
         rebindLibraries();
     }
 
