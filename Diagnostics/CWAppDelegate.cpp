@@ -2,8 +2,8 @@
 #include <Core/Uuid.h>
 #include <Diagnostics/CWAppDelegate.h>
 #include <Diagnostics/CWViewController.h>
-#include <Diagnostics/Shared/DALog.h>
-#include <Diagnostics/Shared/DASystemComponent.h>
+#include <Diagnostics/Shared/Engine/DALog.h>
+#include <Diagnostics/Shared/Components/DASystemComponent.h>
 #include <Merrow/MRLSDeviceOrientation.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Zestor/ZUICNavigationController.h>

@@ -2,7 +2,7 @@
 #include <Core/Log.h>
 #include <Core/Uuid.h>
 #include <Diagnostics/testing/CWAppFixture.h>
-#include <Diagnostics/Shared/DASystemComponent.h>
+#include <Diagnostics/Shared/Components/DASystemComponent.h>
 #include <Merrow/MRLSDeviceOrientation.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Zestor/ZUICAlertSheetController.h>

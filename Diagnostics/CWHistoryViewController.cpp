@@ -2,7 +2,7 @@
 #include <Core/DateFormat.h>
 #include <Diagnostics/CWHistoryViewCell.h>
 #include <Diagnostics/CWHistoryViewController.h>
-#include <Diagnostics/Shared/DALocalization.h>
+#include <Diagnostics/Shared/Engine/DALocalization.h>
 
 CWHistoryViewController::CWHistoryViewController()
     : m_history(std::make_shared<std::vector<core::Dictionary>>())

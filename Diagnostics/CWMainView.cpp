@@ -1,6 +1,6 @@
 // Diagnostics/CWMainView.cpp
 #include <Diagnostics/CWMainView.h>
-#include <Diagnostics/Shared/CWDeviceVariant.h>
+#include <Diagnostics/Shared/Views/CWDeviceVariant.h>
 #include <UI/Font.h>
 
 CWMainView::CWMainView(const ui::Rect& frame)

@@ -1,8 +1,8 @@
 // Diagnostics/CWMainView.h
 #pragma once
 #include <Diagnostics/CWLabel.h>
-#include <Diagnostics/Shared/DACheckAnimationView.h>
-#include <Diagnostics/Shared/QPProgressIndicatorView.h>
+#include <Diagnostics/Shared/Views/DACheckAnimationView.h>
+#include <Diagnostics/Shared/Views/QPProgressIndicatorView.h>
 #include <UI/LayoutConstraint.h>
 #include <UI/View.h>
 #include <memory>

@@ -6,9 +6,9 @@
 #include <Diagnostics/CWFreeSpace.h>
 #include <Diagnostics/CWLayoutConstants.h>
 #include <Diagnostics/CWViewController.h>
-#include <Diagnostics/Shared/CWDeviceVariant.h>
-#include <Diagnostics/Shared/DADeviceManager.h>
-#include <Diagnostics/Shared/DALocalization.h>
+#include <Diagnostics/Shared/Views/CWDeviceVariant.h>
+#include <Diagnostics/Shared/Engine/DADeviceManager.h>
+#include <Diagnostics/Shared/Engine/DALocalization.h>
 #include <Hardware/DeviceAnswers.h>
 #include <TST/TSTLocalization.h>
 #include <UI/Application.h>

@@ -4,10 +4,10 @@
 #include <Diagnostics/CWHistoryViewController.h>
 #include <Diagnostics/CWMainView.h>
 #include <Diagnostics/CWScrollView.h>
-#include <Diagnostics/Shared/CWContentUnavailableView.h>
-#include <Diagnostics/Shared/DADevice.h>
-#include <Diagnostics/Shared/DADeviceDelegate.h>
-#include <Diagnostics/Shared/DADeviceIdentifierView.h>
+#include <Diagnostics/Shared/Views/CWContentUnavailableView.h>
+#include <Diagnostics/Shared/Engine/DADevice.h>
+#include <Diagnostics/Shared/Engine/DADeviceDelegate.h>
+#include <Diagnostics/Shared/Views/DADeviceIdentifierView.h>
 #include <Zestor/ZUICButton.h>
 #include <UI/LayoutConstraint.h>
 #include <UI/ViewController.h>

@@ -3,7 +3,7 @@
 #include <Core/Log.h>
 #include <Diagnostics/CWAppDelegate.h>
 #include <Diagnostics/CWTerminationSignals.h>
-#include <Diagnostics/Shared/DALocalization.h>
+#include <Diagnostics/Shared/Engine/DALocalization.h>
 #include <UI/ResourceBundle.h>
 #include <Zestor/ZUICApplication.h>
 

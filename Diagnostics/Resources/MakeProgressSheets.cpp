@@ -1,6 +1,6 @@
 // Diagnostics/Resources/MakeProgressSheets.cpp
 // Build step: draws the progress ring's sprite sheets into the resource folder named on the command line.
-#include <Diagnostics/Shared/QPProgressSheetArtist.h>
+#include <Diagnostics/Shared/Views/QPProgressSheetArtist.h>
 #include <cstdio>
 
 int main(int argc, char** argv)

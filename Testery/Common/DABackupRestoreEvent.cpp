@@ -1,7 +1,7 @@
 #include <Testery/Common/DABackupRestoreEvent.h>
 
 #include <Core/Format.h>
-#include <Diagnostics/Shared/DAValueUtilities.h>
+#include <Diagnostics/Shared/Engine/DAValueUtilities.h>
 #include <Vexbase/VBDateFormatter.h>
 
 DABackupRestoreEvent::DABackupRestoreEvent(core::Date date, const std::optional<std::string>& eventSubType,

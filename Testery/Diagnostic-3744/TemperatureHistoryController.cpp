@@ -1,6 +1,6 @@
 #include <Testery/Diagnostic-3744/TemperatureHistoryController.h>
 
-#include <Diagnostics/Shared/DAValueUtilities.h>
+#include <Diagnostics/Shared/Engine/DAValueUtilities.h>
 #include <Vexbase/VBDateFormatter.h>
 #include <Vexbase/VBThermalLogLine.h>
 #include <cmath>

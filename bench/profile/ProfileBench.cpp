@@ -4,8 +4,8 @@
 // There is no outside tool doing the same work, so there is no ratio to one. Log lines go to /dev/null while
 // the benchmarks run (the profile logs every probe).
 #include <Core/TemporaryWatchRoot.h>
-#include <Diagnostics/Shared/DAComponentManager.h>
-#include <Diagnostics/Shared/testing/DAProbeFixture.h>
+#include <Diagnostics/Shared/Components/DAComponentManager.h>
+#include <Diagnostics/Shared/Components/testing/DAProbeFixture.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>

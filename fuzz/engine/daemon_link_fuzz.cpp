@@ -2,7 +2,7 @@
 // read as a state record. A record that decodes must archive and decode again to the same record.
 #include <Connection/FrameReader.h>
 #include <Connection/Message.h>
-#include <Diagnostics/Shared/DADeviceState.h>
+#include <Diagnostics/Shared/Engine/DADeviceState.h>
 #include <cstdint>
 #include <cstdlib>
 

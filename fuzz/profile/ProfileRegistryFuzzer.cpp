@@ -2,12 +2,12 @@
 // small simulated watch built from the input, and checks that every text the profile would carry is UTF-8.
 #include <Core/DeviceProfile.h>
 #include <Core/Json.h>
-#include <Diagnostics/Shared/DABatteryComponent.h>
-#include <Diagnostics/Shared/DAButtonComponent.h>
-#include <Diagnostics/Shared/DARegistryUtilities.h>
-#include <Diagnostics/Shared/DATemperatureSensorComponent.h>
-#include <Diagnostics/Shared/DAVocabulary.h>
-#include <Diagnostics/Shared/OSDPomel.h>
+#include <Diagnostics/Shared/Components/DABatteryComponent.h>
+#include <Diagnostics/Shared/Components/DAButtonComponent.h>
+#include <Diagnostics/Shared/Components/DARegistryUtilities.h>
+#include <Diagnostics/Shared/Components/DATemperatureSensorComponent.h>
+#include <Diagnostics/Shared/Engine/DAVocabulary.h>
+#include <Diagnostics/Shared/Components/OSDPomel.h>
 #include <Hardware/DeviceRegistry.h>
 #include <Hardware/MultitouchController.h>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <Core/Json.h>
 #include <Core/Log.h>
 #include <Core/WatchFileSystem.h>
-#include <Diagnostics/Shared/DADeviceState.h>
-#include <Diagnostics/Shared/DAWMSMessages.h>
+#include <Diagnostics/Shared/Engine/DADeviceState.h>
+#include <Diagnostics/Shared/Engine/DAWMSMessages.h>
 #include <sim/checkwelld/DeviceStateJson.h>
 
 namespace {

@@ -3,8 +3,8 @@
 #include <Core/Json.h>
 #include <sim/orrin/WatchSetup.h>
 
-#if __has_include(<Diagnostics/Shared/DAComponentManager.h>)
-#include <Diagnostics/Shared/DAComponentManager.h>
+#if __has_include(<Diagnostics/Shared/Components/DAComponentManager.h>)
+#include <Diagnostics/Shared/Components/DAComponentManager.h>
 #define ORRIN_HAS_COMPONENT_MANAGER 1
 #endif
 

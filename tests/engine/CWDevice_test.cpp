@@ -3,11 +3,11 @@
 #include <Core/Json.h>
 #include <Core/Log.h>
 #include <Core/WatchFileSystem.h>
-#include <Diagnostics/Shared/DALog.h>
+#include <Diagnostics/Shared/Engine/DALog.h>
 #include <Core/TemporaryWatchRoot.h>
-#include <Diagnostics/Shared/CWDevice.h>
-#include <Diagnostics/Shared/DAWMSMessages.h>
-#include <Diagnostics/Shared/testing/DADeviceFakes.h>
+#include <Diagnostics/Shared/Engine/CWDevice.h>
+#include <Diagnostics/Shared/Engine/DAWMSMessages.h>
+#include <Diagnostics/Shared/Engine/testing/DADeviceFakes.h>
 #include <gtest/gtest.h>
 #include <tests/engine/ChildProcess.h>
 #include <tests/engine/DaemonControl.h>

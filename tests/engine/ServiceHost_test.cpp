@@ -2,9 +2,9 @@
 // by the real extension host in child processes (the framework's sample extension, Diagnostic-9001).
 #include <Core/Json.h>
 #include <Core/TemporaryWatchRoot.h>
-#include <Diagnostics/Shared/DADevice.h>
-#include <Diagnostics/Shared/DAVexkitHost.h>
-#include <Diagnostics/Shared/testing/DADeviceFakes.h>
+#include <Diagnostics/Shared/Engine/DADevice.h>
+#include <Diagnostics/Shared/Engine/DAVexkitHost.h>
+#include <Diagnostics/Shared/Engine/testing/DADeviceFakes.h>
 #include <TST/TSTLocalization.h>
 #include <gtest/gtest.h>
 #include <tests/engine/ChildProcess.h>

@@ -1,0 +1,201 @@
+#include <Diagnostics/Shared/Components/DAComponentManager.h>
+#include <Diagnostics/Shared/Engine/DADevice.h>
+#include <Diagnostics/Shared/Engine/DADeviceContext.h>
+#include <Diagnostics/Shared/Components/testing/DAProbeFixture.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using Pair = std::pair<std::string, std::optional<std::string>>;
+
+std::vector<Pair> typesOf(const core::Array& profile)
+{
+    std::vector<Pair> pairs;
+    for (const auto& entry : profile) {
+        const core::Dictionary& d = *entry.ifDictionary();
+        auto id = d.get("identifier");
+        pairs.emplace_back(d.get("type")->stringValue(), id ? std::optional<std::string>(id->stringValue()) : std::nullopt);
+    }
+    return pairs;
+}
+
+const std::vector<Pair> kAllComponents = {
+    {"Audio", "Codec"},   {"Audio", std::nullopt},    {"Bluetooth", std::nullopt}, {"System", std::nullopt},
+    {"MLB", std::nullopt}, {"WiFi", std::nullopt},    {"Storage", std::nullopt},   {"Display", std::nullopt},
+    {"Sensor", "Temperature"}, {"Button", "Rotack"}, {"Button", "Side"},         {"Rotack", std::nullopt},
+    {"HeartRateSensor", std::nullopt}, {"MultiTouch", std::nullopt}, {"Battery", std::nullopt},
+    {"Gyro", std::nullopt}, {"Fennick", std::nullopt}, {"Compass", std::nullopt}, {"Accelerometer", std::nullopt},
+    {"ALS", std::nullopt}, {"Pressel", std::nullopt}, {"Audio", "HapticEngine"},
+};
+
+// A probe whose presence the test decides, and which records how many profile calls are inside it at once.
+class GateComponent : public DAComponent {
+public:
+    std::optional<std::string> type() const override { return "Gate"; }
+    bool isPresent() override
+    {
+        std::unique_lock lock(mutex);
+        ++inside;
+        most = std::max(most, inside);
+        cv.notify_all();
+        if (holdFirst && calls++ == 0)
+            // Held until a second call had every chance to come in (real time; only the failing case waits
+            // for the full guard).
+            cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return inside > 1; });
+        --inside;
+        return true;
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool holdFirst = false;
+    int calls = 0;
+    int inside = 0;
+    int most = 0;
+};
+
+class ComponentManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(DAProbeFixture::loadProfile("watch-regular.json"), nullptr);
+        manager = DAComponentManager::create();
+    }
+
+    core::TemporaryWatchRoot root;
+    DAProbeFixture watch;
+    std::shared_ptr<DAComponentManager> manager;
+};
+
+}
+
+TEST(DAComponentManagerSetup, TwentyTwoComponentsInTheirOrder)
+{
+    DAProbeFixture watch;
+    auto manager = DAComponentManager::create();
+    auto components = manager->components();
+    ASSERT_EQ(components.size(), 22u);
+    std::vector<Pair> pairs;
+    for (const auto& c : components)
+        pairs.emplace_back(*c->type(), c->identifier());
+    EXPECT_EQ(pairs, kAllComponents);
+    EXPECT_EQ(components[3], manager->systemComponent());
+    EXPECT_EQ(components[14], manager->batteryComponent());
+    EXPECT_EQ(components[21], manager->hapticEngineComponent());
+    EXPECT_EQ(components[9], manager->rotackButtonComponent());
+    EXPECT_EQ(components[10], manager->sideButtonComponent());
+
+    DAComponentManager::resetSharedInstanceForTesting();
+    auto shared = DAComponentManager::sharedInstance();
+    EXPECT_EQ(DAComponentManager::sharedInstance(), shared);
+    DAComponentManager::resetSharedInstanceForTesting();
+    EXPECT_NE(DAComponentManager::sharedInstance(), shared);
+    DAComponentManager::resetSharedInstanceForTesting();
+}
+
+TEST(DAComponentManagerSetup, AnEmptyWatchStillHasTheSystemAndStorage)
+{
+    core::TemporaryWatchRoot root;
+    DAProbeFixture watch;
+    auto manager = DAComponentManager::create();
+    EXPECT_EQ(typesOf(manager->profile()), (std::vector<Pair>{{"System", std::nullopt}, {"Storage", std::nullopt}}));
+}
+
+TEST_F(ComponentManagerTest, NoFilterGivesEveryPresentComponentInOrder)
+{
+    EXPECT_EQ(typesOf(manager->profile()), kAllComponents);
+    EXPECT_EQ(typesOf(manager->profileWithFilter(core::Dictionary{})), kAllComponents);
+}
+
+TEST_F(ComponentManagerTest, FiltersKeepTheirTypesIdentifiers)
+{
+    struct Case {
+        core::Dictionary filter;
+        std::vector<Pair> kept;
+    };
+    const Case cases[] = {
+        {{{"Sensor", "Temperature"}}, {{"Sensor", "Temperature"}}},
+        {{{"Sensor", nullptr}}, {}},
+        {{{"Audio", "HapticEngine"}, {"Battery", nullptr}}, {{"Battery", std::nullopt}, {"Audio", "HapticEngine"}}},
+        {{{"Audio", nullptr}}, {{"Audio", std::nullopt}}},
+        {{{"Audio", "Codec"}}, {{"Audio", "Codec"}}},
+        {{{"Button", "Side"}}, {{"Button", "Side"}}},
+        {{{"Button", "Rotack"}}, {{"Button", "Rotack"}}},
+        {{{"Button", nullptr}}, {}},
+        {{{"Rotack", nullptr}}, {{"Rotack", std::nullopt}}},
+        {{{"Button", 5}}, {}},                       // neither a text nor the null value
+        {{{"System", core::Array{}}}, {}},
+        {{{"Camera", nullptr}}, {}},
+        {{{"Storage", nullptr}, {"System", nullptr}}, {{"System", std::nullopt}, {"Storage", std::nullopt}}},
+        {{{"Storage", "Internal"}}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typesOf(manager->profileWithFilter(c.filter)), c.kept) << c.filter.description();
+}
+
+TEST_F(ComponentManagerTest, TheHostsListBecomesAFilterThroughTheDevice)
+{
+    auto context = DADeviceContext::empty();
+    context.components = manager;
+    auto device = DADevice::create(context);
+    struct Case {
+        core::Array components;
+        std::vector<Pair> kept;
+    };
+    const Case cases[] = {
+        // A later entry for a type replaces the earlier one: the side button is not asked for any more.
+        {core::Array{core::Dictionary{{"type", "Button"}, {"identifier", "Side"}}, core::Dictionary{{"type", "Button"}}}, {}},
+        {core::Array{core::Dictionary{{"type", "Button"}}, core::Dictionary{{"type", "Button"}, {"identifier", "Side"}}},
+         {{"Button", "Side"}}},
+        {core::Array{}, kAllComponents},
+        {core::Array{core::Dictionary{{"type", "Battery"}}, core::Value("Battery")}, {{"Battery", std::nullopt}}},
+    };
+    for (const auto& c : cases) {
+        std::optional<core::Array> answer;
+        device->sessionQueryPropertiesFilteredByComponents(nullptr, c.components, [&](core::Array p) { answer = p; });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(typesOf(*answer), c.kept) << c.components.description();
+    }
+}
+
+TEST_F(ComponentManagerTest, AbsentComponentsAndMissingProfilesAreLeftOutWithTheirReason)
+{
+    auto registry = hw::DeviceRegistry::shared();   // the profile's
+    registry->detach(registry->matchingService(hw::DeviceRegistry::matchingForName("gyro")));
+    auto battery = registry->matchingService(hw::DeviceRegistry::matchingForClass("PMPowerSource"));
+    ASSERT_TRUE(manager->batteryComponent()->isPresent());   // its serial number is read now and kept
+    registry->detach(battery);
+
+    core::LogCapture log;
+    auto kept = typesOf(manager->profile());
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), Pair{"Gyro", std::nullopt}), 0);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), Pair{"Battery", std::nullopt}), 0);
+    EXPECT_EQ(kept.size(), kAllComponents.size() - 2);
+    EXPECT_TRUE(log.contains("[Profile] Checking presence of component: Gyro:"));
+    EXPECT_TRUE(log.contains("[Profile] Skipping component (not present): Gyro:"));
+    EXPECT_TRUE(log.contains("[Profile] Skipping component (missing profile): Battery:"));
+    EXPECT_TRUE(log.contains("[Profile] Adding component: Button:Side - "));
+}
+
+TEST_F(ComponentManagerTest, OverlappingCallsRunOneAtATime)
+{
+    auto gate = std::make_shared<GateComponent>();
+    gate->holdFirst = true;
+    manager->setComponents({gate});
+    std::thread other;
+    {
+        std::unique_lock lock(gate->mutex);
+        std::thread first([&] { manager->profile(); });
+        gate->cv.wait(lock, [&] { return gate->inside == 1; });
+        lock.unlock();
+        other = std::thread([&] { manager->profile(); });
+        first.join();
+    }
+    other.join();
+    EXPECT_EQ(gate->calls, 2);
+    EXPECT_EQ(gate->most, 1);
+}

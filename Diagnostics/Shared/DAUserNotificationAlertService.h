@@ -1,9 +1,0 @@
-// Diagnostics/Shared/DAUserNotificationAlertService.h
-#pragma once
-#include <Diagnostics/Shared/DABlockingAlert.h>
-
-// The skip alert on the watch: the shell's blocking user-notification alert, with no time-out and no flags.
-class DAUserNotificationAlertService final : public DABlockingAlertService {
-public:
-    std::shared_ptr<DABlockingAlert> createAlert(const core::Dictionary& options) override;
-};
