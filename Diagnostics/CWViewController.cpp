@@ -7,6 +7,7 @@
 #include <Diagnostics/CWLayoutConstants.h>
 #include <Diagnostics/CWViewController.h>
 #include <Diagnostics/Shared/Views/CWDeviceVariant.h>
+#include <Diagnostics/Shared/Engine/DADeviceContext.h>
 #include <Diagnostics/Shared/Engine/DADeviceManager.h>
 #include <Diagnostics/Shared/Engine/DALocalization.h>
 #include <Hardware/DeviceAnswers.h>
@@ -449,7 +450,10 @@ void CWViewController::setupView()
     for (auto& slot : m_panels)
         slot.panel->setHidden(true);
 
-    m_deviceIdentifierView = DADeviceIdentifierView::create({});
+    std::optional<std::string> serialNumber;
+    if (auto components = DADeviceContext::standard().components)
+        serialNumber = components->serialNumber();
+    m_deviceIdentifierView = DADeviceIdentifierView::create({}, serialNumber, DALocalizedString("SERIAL"));
     m_deviceIdentifierView->setHidden(true);
     m_deviceIdentifierContainer = ui::View::create();
     m_deviceIdentifierContainer->addSubview(m_deviceIdentifierView);

@@ -1,9 +1,9 @@
 // Diagnostics/Shared/Components/DAComponentLog.h
 #pragma once
-#include <Diagnostics/Shared/Engine/DALog.h>
+#include <Vexbase/DiagnosticLogHandle.h>
 
 // The log handle of the component probes and the component manager.
 inline core::Log DAComponentLog()
 {
-    return DALogHandle(DALogCategoryComponents);
+    return DiagnosticLogHandleForCategory(DiagnosticLogCategoryComponents);
 }

@@ -1,36 +1,15 @@
 #include <Diagnostics/Shared/Components/DAComponentManager.h>
-#include <Diagnostics/Shared/Engine/DADevice.h>
-#include <Diagnostics/Shared/Engine/DADeviceContext.h>
 #include <Diagnostics/Shared/Components/testing/DAProbeFixture.h>
+#include <Diagnostics/Shared/Components/testing/DAProfileTypes.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace daprofiletypes;
+
 namespace {
-
-using Pair = std::pair<std::string, std::optional<std::string>>;
-
-std::vector<Pair> typesOf(const core::Array& profile)
-{
-    std::vector<Pair> pairs;
-    for (const auto& entry : profile) {
-        const core::Dictionary& d = *entry.ifDictionary();
-        auto id = d.get("identifier");
-        pairs.emplace_back(d.get("type")->stringValue(), id ? std::optional<std::string>(id->stringValue()) : std::nullopt);
-    }
-    return pairs;
-}
-
-const std::vector<Pair> kAllComponents = {
-    {"Audio", "Codec"},   {"Audio", std::nullopt},    {"Bluetooth", std::nullopt}, {"System", std::nullopt},
-    {"MLB", std::nullopt}, {"WiFi", std::nullopt},    {"Storage", std::nullopt},   {"Display", std::nullopt},
-    {"Sensor", "Temperature"}, {"Button", "Rotack"}, {"Button", "Side"},         {"Rotack", std::nullopt},
-    {"HeartRateSensor", std::nullopt}, {"MultiTouch", std::nullopt}, {"Battery", std::nullopt},
-    {"Gyro", std::nullopt}, {"Fennick", std::nullopt}, {"Compass", std::nullopt}, {"Accelerometer", std::nullopt},
-    {"ALS", std::nullopt}, {"Pressel", std::nullopt}, {"Audio", "HapticEngine"},
-};
 
 // A probe whose presence the test decides, and which records how many profile calls are inside it at once.
 class GateComponent : public DAComponent {
@@ -135,31 +114,6 @@ TEST_F(ComponentManagerTest, FiltersKeepTheirTypesIdentifiers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(typesOf(manager->profileWithFilter(c.filter)), c.kept) << c.filter.description();
-}
-
-TEST_F(ComponentManagerTest, TheHostsListBecomesAFilterThroughTheDevice)
-{
-    auto context = DADeviceContext::empty();
-    context.components = manager;
-    auto device = DADevice::create(context);
-    struct Case {
-        core::Array components;
-        std::vector<Pair> kept;
-    };
-    const Case cases[] = {
-        // A later entry for a type replaces the earlier one: the side button is not asked for any more.
-        {core::Array{core::Dictionary{{"type", "Button"}, {"identifier", "Side"}}, core::Dictionary{{"type", "Button"}}}, {}},
-        {core::Array{core::Dictionary{{"type", "Button"}}, core::Dictionary{{"type", "Button"}, {"identifier", "Side"}}},
-         {{"Button", "Side"}}},
-        {core::Array{}, kAllComponents},
-        {core::Array{core::Dictionary{{"type", "Battery"}}, core::Value("Battery")}, {{"Battery", std::nullopt}}},
-    };
-    for (const auto& c : cases) {
-        std::optional<core::Array> answer;
-        device->sessionQueryPropertiesFilteredByComponents(nullptr, c.components, [&](core::Array p) { answer = p; });
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(typesOf(*answer), c.kept) << c.components.description();
-    }
 }
 
 TEST_F(ComponentManagerTest, AbsentComponentsAndMissingProfilesAreLeftOutWithTheirReason)

@@ -1,6 +1,6 @@
 #include <Diagnostics/Shared/Components/DAPlatform_Embedded.h>
 
-#include <Diagnostics/Shared/Engine/DALog.h>
+#include <Vexbase/DiagnosticLogHandle.h>
 #include <Diagnostics/Shared/Components/DAUserNotificationAlertService.h>
 
 namespace {
@@ -48,7 +48,7 @@ void DAPlatform_Embedded::activateSimpleAlert(const std::string& title, const st
     auto service = alertService();
     auto alert = service ? service->createAlert(options.build()) : nullptr;
     if (!alert) {
-        DALogHandle(DALogCategoryAlerts).error("Could not create the alert \"%@\"", title);
+        DiagnosticLogHandleForCategory(DiagnosticLogCategoryAlerts).error("Could not create the alert \"%@\"", title);
         return;
     }
     if (shown)

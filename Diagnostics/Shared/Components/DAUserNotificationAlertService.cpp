@@ -1,6 +1,6 @@
 #include <Diagnostics/Shared/Components/DAUserNotificationAlertService.h>
 
-#include <Diagnostics/Shared/Engine/DALog.h>
+#include <Vexbase/DiagnosticLogHandle.h>
 #include <Services/UserNotificationAlert.h>
 
 namespace {
@@ -34,7 +34,7 @@ std::shared_ptr<DABlockingAlert> DAUserNotificationAlertService::createAlert(con
     core::ErrorPtr error;
     auto alert = services::UserNotificationAlert::create(options, 0, 0, &error);
     if (!alert) {
-        DALogHandle(DALogCategoryAlerts).error("User notification alert refused: %@",
+        DiagnosticLogHandleForCategory(DiagnosticLogCategoryAlerts).error("User notification alert refused: %@",
                                                error ? core::FormatArg(error) : core::FormatArg(nullptr));
         return nullptr;
     }

@@ -1,17 +1,18 @@
 // Diagnostics/Shared/Views/DADeviceIdentifierView.cpp
 #include <Core/DispatchQueue.h>
-#include <Diagnostics/Shared/Engine/DADeviceContext.h>
+#include <Core/Format.h>
 #include <Diagnostics/Shared/Views/DADeviceIdentifierView.h>
-#include <Diagnostics/Shared/Engine/DALocalization.h>
 #include <UI/Font.h>
 
 std::shared_ptr<DADeviceIdentifierView> DADeviceIdentifierView::create(const ui::Rect& frame,
-                                                                       std::optional<std::string> serialNumber)
+                                                                       std::optional<std::string> serialNumber,
+                                                                       std::string serialCaption)
 {
-    return std::make_shared<DADeviceIdentifierView>(frame, std::move(serialNumber));
+    return std::make_shared<DADeviceIdentifierView>(frame, std::move(serialNumber), std::move(serialCaption));
 }
 
-DADeviceIdentifierView::DADeviceIdentifierView(const ui::Rect& frame, std::optional<std::string> serialNumber)
+DADeviceIdentifierView::DADeviceIdentifierView(const ui::Rect& frame, std::optional<std::string> serialNumber,
+                                               const std::string& serialCaption)
     : ui::View(frame)
     , m_identifierLabel(ui::Label::create())
     , m_serialNumberContainer(ui::View::create())
@@ -28,10 +29,6 @@ DADeviceIdentifierView::DADeviceIdentifierView(const ui::Rect& frame, std::optio
     m_serialNumberContainer->setBackgroundColor(ui::Color::clearColor());
     addSubview(m_serialNumberContainer);
 
-    if (!serialNumber) {
-        if (auto components = DADeviceContext::standard().components)
-            serialNumber = components->serialNumber();
-    }
     m_serialNumberLabel->setNumberOfLines(1);
     m_serialNumberLabel->setLineBreakMode(ui::LineBreakMode::Clip);
     m_serialNumberLabel->setFont(ui::Font::preferredFont(ui::TextStyle::Body));
@@ -45,7 +42,7 @@ DADeviceIdentifierView::DADeviceIdentifierView(const ui::Rect& frame, std::optio
     m_serialNumberTextLabel->setMinimumScaleFactor(0.7);
     m_serialNumberTextLabel->setTextColor(ui::Color::lightGrayColor());
     m_serialNumberTextLabel->setFont(ui::Font::systemFont(18, ui::FontWeight::Regular));
-    m_serialNumberTextLabel->setText(core::format("%@: ", DALocalizedString("SERIAL")));
+    m_serialNumberTextLabel->setText(core::format("%@: ", serialCaption));
     m_serialNumberContainer->addSubview(m_serialNumberTextLabel);
     m_serialNumberTextLabel->setHidden(true);
     m_serialNumberTextLabel->setText("");

@@ -15,10 +15,13 @@ public:
     static constexpr double kIdentifierHeight = 22;
     static constexpr double kSerialRowHeight = 18;
 
-    // initWithFrame:. `serialNumber` is the system component's, read once here (none: the device context's).
+    // initWithFrame:. `serialNumber` is the system component's and `serialCaption` the wearer's text for
+    // "SERIAL", both read once by the screen that shows the view.
     static std::shared_ptr<DADeviceIdentifierView> create(const ui::Rect& frame,
-                                                          std::optional<std::string> serialNumber = std::nullopt);
-    DADeviceIdentifierView(const ui::Rect& frame, std::optional<std::string> serialNumber);
+                                                          std::optional<std::string> serialNumber,
+                                                          std::string serialCaption = "");
+    DADeviceIdentifierView(const ui::Rect& frame, std::optional<std::string> serialNumber,
+                           const std::string& serialCaption);
 
     void updateConstraints() override;
     // Any thread: the work is queued on the main queue. At most the first two characters are kept.
