@@ -1,5 +1,6 @@
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryController.h>
 
+#include <Testery/Common/DALogAnalysisController.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexbase/VBDateFormatter.h>
 #include <Vexbase/VBGeneralLogCollector.h>
@@ -154,7 +155,7 @@ void UncleanShutdownHistoryController::start()
         entries.append(core::Dictionary{{"timestamp", *timestamp}, {"type", line->type()}, {"fields", *fields}});
         return false;
     });
-    if (!isCancelled()) {
+    if (!isCancelled() && !DALogAnalysisController::failWhenUnreadable(*this, *collector)) {
         result()->setData(core::Dictionary{{"entries", entries.build()}});
         result()->setStatusCode(0);
     }

@@ -13,9 +13,6 @@ public:
     // The logs of a host folder, or an empty pointer when it holds none.
     static std::shared_ptr<VBGeneralLog> inDirectory(const std::string& hostDirectory);
 
-    // Host paths of the folder's general logs, oldest first ("general.log.N" ... "general.log.1", "general.log").
-    static std::vector<std::string> filesInDirectory(const std::string& hostDirectory);
-
     VBGeneralLog(std::string newestFile, std::optional<core::Date> restoreDate, std::optional<core::Date> updateDate);
 
     const std::string& path() const { return m_path; }

@@ -1,6 +1,7 @@
 #include <Vexbase/VBGeneralLogCollector.h>
 
 #include <Core/WatchPath.h>
+#include <Vexbase/VBGeneralLogFolder.h>
 #include <Vexbase/DAGeneralLogConstants.h>
 #include <Vexbase/VBGeneralLogReader.h>
 #include <algorithm>
@@ -12,8 +13,10 @@ namespace {
 class FolderStream {
 public:
     FolderStream(const std::string& directory, const std::vector<std::string>& ids, VBGeneralLogCollector::Summary& summary)
-        : m_files(VBGeneralLog::filesInDirectory(directory)), m_ids(ids), m_summary(summary)
+        : m_folder(directory), m_ids(ids), m_summary(summary)
     {
+        if (m_folder.error())
+            unreadable(m_folder.error());
     }
 
     std::shared_ptr<VBLogLine> next()
@@ -21,14 +24,21 @@ public:
         std::string_view text;
         for (;;) {
             if (!m_reader) {
-                if (m_nextFile >= m_files.size())
+                if (m_nextFile >= m_folder.names().size())
                     return nullptr;
-                m_reader = VBGeneralLogReader::open(m_files[m_nextFile++]);
-                if (!m_reader)
+                const std::string& name = m_folder.names()[m_nextFile++];
+                core::ErrorPtr error;
+                m_reader = m_folder.openLog(name, &error);
+                m_readerName = name;
+                if (!m_reader) {
+                    unreadable(error);
                     continue;
+                }
             }
             if (!m_reader->nextLine(text)) {
                 m_summary.skipped += m_reader->skippedLongLines();
+                if (m_reader->hadReadError())
+                    unreadable(core::fileError(m_reader->readErrorCode(), "Cannot read the log", m_readerName));
                 m_reader.reset();
                 continue;
             }
@@ -50,23 +60,33 @@ public:
     }
 
 private:
+    void unreadable(core::ErrorPtr error)
+    {
+        ++m_summary.unreadable;
+        m_summary.readError = std::move(error);
+    }
+
     bool wanted(std::string_view type) const
     {
         return std::any_of(m_ids.begin(), m_ids.end(), [&](const std::string& id) { return id == type; });
     }
 
-    std::vector<std::string> m_files;
+    VBGeneralLogFolder m_folder;
     size_t m_nextFile = 0;
+    std::string m_readerName;
     std::unique_ptr<VBGeneralLogReader> m_reader;
     const std::vector<std::string>& m_ids;
     VBGeneralLogCollector::Summary& m_summary;
     std::string m_scratch;
 };
 
+// The folder's place under the root, taken as text: whether it can be entered is for the opening to decide, so
+// that a link on the way reads as a log that cannot be read rather than as no log.
 std::string hostFolder(std::string_view watchPath)
 {
-    auto host = core::WatchPath::hostPath(watchPath);
-    return host ? *host : std::string();
+    auto root = core::WatchPath::root();
+    auto normal = core::WatchPath::normalize(watchPath);
+    return root && normal ? *root + *normal : std::string();
 }
 
 }
@@ -107,16 +127,29 @@ VBGeneralLogCollector::Summary VBGeneralLogCollector::enumerateLogLinesWithBlock
                 pick = i;
         }
         if (!pick)
-            return summary;
+            return finish(summary);
         auto line = std::move(heads[*pick]);
         heads[*pick] = nullptr;
         ++summary.delivered;
         if (block(line)) {
             summary.stopped = true;
-            return summary;
+            return finish(summary);
         }
         heads[*pick] = streams[*pick]->next();
     }
+}
+
+VBGeneralLogCollector::Summary VBGeneralLogCollector::finish(Summary summary) const
+{
+    std::lock_guard lock(m_mutex);
+    m_lastReadError = summary.readError;
+    return summary;
+}
+
+core::ErrorPtr VBGeneralLogCollector::lastReadError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReadError;
 }
 
 std::string VBGeneralLogCollector::rootLogDirectory() { return hostFolder(DARootLogPath); }

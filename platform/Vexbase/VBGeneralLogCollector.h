@@ -1,10 +1,12 @@
 // platform/Vexbase/VBGeneralLogCollector.h
 #pragma once
+#include <Core/Error.h>
 #include <Vexbase/VBGeneralLog.h>
 #include <Vexbase/VBLogLine.h>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
         size_t delivered = 0;   // lines given to the block
         size_t skipped = 0;     // malformed lines passed over (of any type)
         bool stopped = false;   // the block asked to stop
+        size_t unreadable = 0;  // logs (or folders) that are there but could not be opened or read to their end
+        core::ErrorPtr readError;   // the last such failure
     };
 
     static std::shared_ptr<VBGeneralLogCollector> initWithLogIDs(std::vector<std::string> logIDs);
@@ -41,6 +45,10 @@ public:
     // Calls the block with each record of the chosen types until it answers true. Safe to call again.
     Summary enumerateLogLinesWithBlock(const LineBlock& block) const;
 
+    // The readError of the last enumeration: a log that exists but could not be read (a mode that refuses us, an
+    // I/O error, a link, a FIFO or a folder in its place) is a failure of whoever reads it, not an empty log.
+    core::ErrorPtr lastReadError() const;
+
     // The general logs of the system-wide and of the user's folder; empty when the folder holds none.
     static std::shared_ptr<VBGeneralLog> latestRootLog();
     static std::shared_ptr<VBGeneralLog> latestUserLog();
@@ -50,6 +58,10 @@ public:
     static std::string userLogDirectory();
 
 private:
+    Summary finish(Summary summary) const;
+
     std::vector<std::string> m_logIDs;
     std::vector<std::string> m_directories;
+    mutable std::mutex m_mutex;
+    mutable core::ErrorPtr m_lastReadError;
 };

@@ -1,9 +1,14 @@
+#include <Core/Json.h>
+#include <Core/testing/ReadPermissionsEnforced.h>
 #include <Vexbase/DAGeneralLogConstants.h>
 #include <Vexbase/VBGeneralLogCollector.h>
 #include <Vexbase/VBGeneralLogWriter.h>
 #include <Vexbase/testing/VBTestRoot.h>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,4 +169,82 @@ TEST(VBGeneralLogCollector, LatestLogsCarryTheHeaderDates)
 
     EXPECT_EQ(collect(VBGeneralLogCollector::initWithLogIDs({"header"})).lines.size(), 2u)
         << "a header is a record like any other when asked for";
+}
+
+TEST(VBGeneralLogCollector, ALogThatIsThereButCannotBeReadIsAReadErrorNotAnEmptyLog)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const VBTestRoot&)> plant;
+    };
+    const Case cases[] = {
+        {"mode 000", [](const VBTestRoot& root) {
+             writer(rootLogFile(root))->writeRecord(at(1), "141", {"hidden"});
+             fs::permissions(rootLogFile(root), fs::perms::none);
+         }},
+        {"a folder in its place", [](const VBTestRoot& root) { fs::create_directories(rootLogFile(root)); }},
+        {"a FIFO in its place", [](const VBTestRoot& root) { ASSERT_EQ(::mkfifo(rootLogFile(root).c_str(), 0644), 0); }},
+        {"a link out of the root", [](const VBTestRoot& root) {
+             fs::create_symlink("/etc/hostname", rootLogFile(root));
+         }},
+        {"a rotated log linked inside the root", [](const VBTestRoot& root) {
+             writer(rootLogFile(root, "general.log.2"))->writeRecord(at(1), "141", {"real"});
+             fs::create_symlink("general.log.2", rootLogFile(root, "general.log.1"));
+         }},
+        {"the folder a link out of the root", [](const VBTestRoot& root) {
+             fs::path folder = root.path() + std::string(DARootLogPath);
+             fs::create_directories(folder.parent_path());
+             fs::create_directory_symlink("/etc", folder);
+         }},
+        {"the folder mode 000", [](const VBTestRoot& root) {
+             writer(rootLogFile(root))->writeRecord(at(1), "141", {"hidden"});
+             fs::permissions(fs::path(rootLogFile(root)).parent_path(), fs::perms::none);
+         }},
+    };
+    for (const auto& c : cases) {
+        VBTestRoot root;
+        writer(userLogFile(root))->writeRecord(at(5), "141", {"user"});
+        c.plant(root);
+        core::testing::ReadPermissionsEnforced enforced;
+        auto collector = VBGeneralLogCollector::initWithLogIDs({"141"});
+        auto result = collect(collector);
+        EXPECT_GE(result.summary.unreadable, 1u) << c.what;
+        ASSERT_TRUE(result.summary.readError) << c.what;
+        EXPECT_EQ(collector->lastReadError(), result.summary.readError) << c.what;
+        EXPECT_NE(std::find(result.lines.begin(), result.lines.end(), "141:user"), result.lines.end())
+            << c.what << ": the readable folder is still read";
+        EXPECT_EQ(std::find(result.lines.begin(), result.lines.end(), "141:hidden"), result.lines.end()) << c.what;
+        fs::permissions(fs::path(rootLogFile(root)).parent_path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST(VBGeneralLogCollector, MissingFoldersAndLogsAreNoReadError)
+{
+    VBTestRoot root;
+    auto collector = VBGeneralLogCollector::initWithLogIDs({"141"});
+    auto result = collect(collector);
+    EXPECT_EQ(result.summary.unreadable, 0u);
+    EXPECT_FALSE(collector->lastReadError());
+}
+
+TEST(VBGeneralLogCollector, FieldsThatAreNotUtf8AreRepairedWhereTheyAreRead)
+{
+    VBTestRoot root;
+    {
+        auto w = writer(rootLogFile(root));
+        w->writeRawLine("2026-12-21T10:00:00Z|109|x|y|Lobbor|com.example|caf\xE9 \xFF\xFE crash");
+        w->writeRawLine("2026-12-21T10:00:01Z|298|x|claimd|Lobb\xC3\xB6r+\x80+reason|12");
+    }
+    std::vector<std::vector<std::string>> fields;
+    VBGeneralLogCollector::initWithLogIDs({"109", "298"})->enumerateLogLinesWithBlock([&](const auto& line) {
+        fields.push_back(line->fields());
+        return false;
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0][6], "caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD crash");
+    EXPECT_EQ(fields[1][4], "Lobb\xC3\xB6r+\xEF\xBF\xBD+reason") << "valid text stays as it is";
+    for (const auto& line : fields)
+        for (const auto& field : line)
+            EXPECT_TRUE(core::Json::isValidUtf8(field)) << field;
 }

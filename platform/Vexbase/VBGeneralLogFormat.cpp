@@ -1,5 +1,6 @@
 #include <Vexbase/VBGeneralLogFormat.h>
 
+#include <Core/Utf8.h>
 #include <Vexbase/VBDateText.h>
 #include <cstring>
 
@@ -57,6 +58,8 @@ std::optional<VBGeneralLogFormat::Record> VBGeneralLogFormat::parseLine(std::str
         std::string field;
         if (!unescapeInto(line.substr(start, end - start), field))
             return std::nullopt;
+        // Fields go into results that cross processes as text: whatever bytes the log holds, they are UTF-8.
+        core::Utf8::repair(field);
         record.fields.push_back(std::move(field));
         if (end == line.size())
             break;

@@ -9,7 +9,7 @@
 
 // The general log on disk.
 //
-// A UTF-8 text file, one record per line, lines ended by "\n" (a "\r" before it is dropped). A record is a list
+// A UTF-8 text file (bytes that are not UTF-8 read as U+FFFD), one record per line, lines ended by "\n" (a "\r" before it is dropped). A record is a list
 // of fields separated by "|":
 //
 //     <date>|<record type>|<field 2>|<field 3>|...

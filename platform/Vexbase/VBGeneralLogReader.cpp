@@ -3,16 +3,7 @@
 #include <Vexbase/VBGeneralLogFormat.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
-
-std::unique_ptr<VBGeneralLogReader> VBGeneralLogReader::open(const std::string& hostPath)
-{
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<VBGeneralLogReader>(core::FileDescriptor(fd));
-}
 
 VBGeneralLogReader::VBGeneralLogReader(core::FileDescriptor fd)
     : m_fd(std::move(fd)), m_buffer(std::make_unique<char[]>(kBufferSize))
@@ -36,8 +27,10 @@ bool VBGeneralLogReader::fill()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
             m_readError = true;
+            m_readErrorCode = errno;
+        }
         m_eof = true;
         return false;
     }

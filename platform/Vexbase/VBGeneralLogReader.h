@@ -13,14 +13,14 @@ class VBGeneralLogReader {
 public:
     static constexpr size_t kBufferSize = 1 << 20;
 
-    // Nothing when the file cannot be opened.
-    static std::unique_ptr<VBGeneralLogReader> open(const std::string& hostPath);
+    // Opened through VBGeneralLogFolder.
     explicit VBGeneralLogReader(core::FileDescriptor fd);
 
     // The next line without its "\n"; valid until the next call. False at the end or on a read error.
     bool nextLine(std::string_view& line);
     size_t skippedLongLines() const { return m_skippedLongLines; }
     bool hadReadError() const { return m_readError; }
+    int readErrorCode() const { return m_readErrorCode; }
 
 private:
     bool fill();
@@ -31,5 +31,6 @@ private:
     size_t m_end = 0;
     bool m_eof = false;
     bool m_readError = false;
+    int m_readErrorCode = 0;
     size_t m_skippedLongLines = 0;
 };

@@ -319,7 +319,8 @@ TEST_F(VKHostTest, BrightnessRequestsReachTheHandlerAndForeignFilesAreDropped)
     ASSERT_TRUE(badFile.wait());
     ASSERT_TRUE(badFile.result());
     auto files = badFile.result()->files();
-    ASSERT_EQ(files.size(), 1u) << "a path outside the watch root is not handed on";
+    ASSERT_EQ(files.size(), 1u) << "a path outside the watch root, through a link inside it, a FIFO or a folder "
+                                   "is not handed on";
     EXPECT_TRUE(files[0].starts_with(root.path()));
 }
 

@@ -1,10 +1,9 @@
 #include <Vexkit/VKRunningDiagnostic.h>
 
 #include <Core/Clock.h>
-#include <Core/WatchPath.h>
+#include <Core/WatchFileOpener.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 
@@ -161,17 +160,16 @@ void VKRunningDiagnostic::handle(const std::string& type, const core::Dictionary
 
 std::shared_ptr<VKResult> VKRunningDiagnostic::checkedResult(const std::shared_ptr<VKResult>& result) const
 {
-    // Result files come from another process: keep regular files inside the watch root only, so that a test
-    // cannot make the app hand on any file it can read.
+    // Result files come from another process: keep regular files truly beneath the watch root only (opened
+    // with no link followed on the way), so that a test cannot make the app hand on any file it can read.
     std::vector<std::string> kept;
     for (const auto& path : result->files()) {
-        struct stat st {};
-        bool inside = core::WatchPath::watchPath(path).has_value();
-        if (inside && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        core::ErrorPtr error;
+        if (core::WatchFileOpener::openHostForReading(path, &error).valid())
             kept.push_back(path);
         else
-            hostLog().error("Test %lld named a result file that is not a file of the watch: %@",
-                            static_cast<long long>(m_identifier), path);
+            hostLog().error("Test %lld named a result file that is not a file of the watch: %@ (%@)",
+                            static_cast<long long>(m_identifier), path, error);
     }
     result->setFiles(std::move(kept));
     return result;

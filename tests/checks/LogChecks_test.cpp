@@ -9,7 +9,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <mutex>
 
 namespace {
@@ -27,10 +30,14 @@ struct Outcome {
 };
 
 // Runs one check on a fresh watch root seeded for the profile, and waits (generous real safety time-out).
-Outcome runCheck(const std::string& profile, int64_t identifier, core::Dictionary parameters = {})
+// `plant` changes the seeded root before the check runs.
+Outcome runCheck(const std::string& profile, int64_t identifier, core::Dictionary parameters = {},
+                 const std::function<void(const std::string& hostRoot)>& plant = {})
 {
     auto root = std::make_shared<core::TemporaryWatchRoot>();
     EXPECT_TRUE(installWatchSeed(sourceDir() + "/sim/seeds/" + profile, root->hostPath())) << profile;
+    if (plant)
+        plant(root->hostPath());
     auto host = VKHost::create();
     std::mutex mutex;
     std::condition_variable done;
@@ -217,5 +224,30 @@ TEST(LogChecksAcrossProcesses, InvalidParametersAreRefusedByTheExtension)
         EXPECT_EQ(outcome.result, nullptr) << c.identifier;
         ASSERT_NE(outcome.error, nullptr) << c.identifier;
         EXPECT_EQ(outcome.error->code(), VKErrorInvalidInputs) << c.identifier;
+    }
+}
+
+TEST(LogChecksAcrossProcesses, AGeneralLogThatCannotBeReadFailsEveryLogCheck)
+{
+    namespace fs = std::filesystem;
+    // The user's general log replaced by something that is there but is no readable file. A FIFO would hold a
+    // reader that waits for a writer forever; the check must neither wait nor pass.
+    const std::pair<const char*, std::function<void(const fs::path&)>> plants[] = {
+        {"a FIFO", [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }},
+        {"a folder", [](const fs::path& log) { fs::create_directory(log); }},
+        {"a link out of the root", [](const fs::path& log) { fs::create_symlink("/etc/hostname", log); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        for (int64_t identifier : {2386, 3734, 3737, 3738, 3745, 3744, 3732}) {
+            auto outcome = runCheck("watch-regular", identifier, {}, [&, &plant = plant](const std::string& root) {
+                fs::path log = fs::path(root) / "var/mobile/log/support/general.log";
+                fs::remove(log);
+                plant(log);
+            });
+            ASSERT_TRUE(outcome.result) << "Diagnostic-" << identifier << " with " << what << ": "
+                                        << (outcome.error ? outcome.error->description() : "no outcome");
+            EXPECT_EQ(outcome.result->statusCode(), -910) << "Diagnostic-" << identifier << " with " << what;
+            EXPECT_TRUE(outcome.result->data().empty()) << "Diagnostic-" << identifier;
+        }
     }
 }

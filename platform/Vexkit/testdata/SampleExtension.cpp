@@ -8,6 +8,7 @@
 #include <Vexkit/VKDiagnosticController.h>
 #include <Vexkit/VKExtensionMain.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -108,8 +109,18 @@ public:
                 return;
             files.push_back(file->hostPath);
         }
-        if (mode == "badfile")
+        if (mode == "badfile") {
+            // Outside the root; through a link planted inside it (as text both look inside); not a file.
             files.push_back("/etc/passwd");
+            if (auto tmp = core::WatchPath::hostPath("/tmp")) {
+                if (::symlink("/etc", (*tmp + "/esc").c_str()) != 0 || ::mkfifo((*tmp + "/fifo").c_str(), 0644) != 0)
+                    return;
+                files.push_back(*tmp + "/esc/passwd");
+                files.push_back(*tmp + "/esc/../etc/hostname");
+                files.push_back(*tmp + "/fifo");
+                files.push_back(*tmp);
+            }
+        }
         result()->setData(data.build());
         result()->setFiles(files);
         result()->setStatusCode(0);
