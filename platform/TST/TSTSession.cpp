@@ -3,6 +3,7 @@
 #include <Core/Log.h>
 #include <TST/TSTTestAttributes.h>
 #include <TST/TSTTestResult.h>
+#include <set>
 
 namespace {
 
@@ -210,6 +211,14 @@ void TSTSession::handleHostCall(const std::string& op, const core::Array& args, 
     const core::Value none;
     const core::Value* first = argument(args, 0);
     const core::Value& testId = first ? *first : none;
+    // Test identifiers are integers: a call about a test that names it any other way is dropped here, so that
+    // nothing the host sends in their place is echoed back or used further on.
+    static const std::set<std::string> aboutATest = {"startTest", "cancelTest", "didFinishSendingResultForTest",
+                                                     "didPauseSendingResultForTest", "didResumeSendingResultForTest"};
+    if (aboutATest.count(op) && !testId.ifInteger()) {
+        sessionLog().error("The host sent %@ for a test identifier that is not an integer: %@", op, testId);
+        return;
+    }
 
     if (op == "startTest") {
         const core::Value* params = argument(args, 1);

@@ -3,10 +3,15 @@
 #include <Core/Base64.h>
 #include <Core/Json.h>
 #include <Core/Log.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
 #include <TST/TSTSession.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -181,6 +186,14 @@ void ServiceHost::handleCall(const std::shared_ptr<ipc::Connection>& from, const
             hostLog().error("A test result without its fields");
             return;
         }
+        // Test identifiers are integers; anything else from the peer is refused here, before it is kept,
+        // written into the report or used for a copied file.
+        const int64_t* testId = args[0].ifInteger();
+        if (!testId) {
+            hostLog().error("A test result with an identifier that is not an integer: %@", args[0]);
+            note("app: sendTestResult refused (identifier not an integer)");
+            return;
+        }
         core::Value suite;
         {
             std::lock_guard lock(m_condition->mutex());
@@ -192,7 +205,7 @@ void ServiceHost::handleCall(const std::shared_ptr<ipc::Connection>& from, const
             {"statusCode", args[1]},
             {"duration", args[2]},
             {"data", args[3].ifDictionary() ? args[3] : core::Value(core::Dictionary())},
-            {"files", copyFiles(args[0], args[4].ifArray() ? *args[4].ifArray() : core::Array())},
+            {"files", copyFiles(*testId, args[4].ifArray() ? *args[4].ifArray() : core::Array())},
         };
         {
             std::lock_guard lock(m_condition->mutex());
@@ -285,43 +298,77 @@ size_t ServiceHost::seenResults(const core::Value& testId) const
     return it == m_resultsSeen.end() ? 0 : it->second;
 }
 
-core::Array ServiceHost::copyFiles(const core::Value& testId, const core::Array& files)
+core::Array ServiceHost::copyFiles(int64_t testId, const core::Array& files)
 {
-    // A result names files the host copies beside its report; only regular files inside the watch's file
-    // system are taken, whatever path the app sends.
+    // A result names files the host copies beside its report. Each is opened beneath the watch root with no link
+    // followed (WatchFileOpener), so only regular files truly inside the watch's file system are taken, whatever
+    // path the app sends; the copy is made from that very descriptor. The copy's name is the host's own.
     core::MutableArray out;
     const fs::path folder = fs::path(m_reportPath).parent_path() / (fs::path(m_reportPath).stem().string() + "-files");
     for (const auto& f : files) {
         core::MutableDictionary entry;
         entry.set("path", f);
         const std::string* path = f.ifString();
-        std::optional<std::string> source;
+        core::FileDescriptor source;
+        core::ErrorPtr error;
         if (path && core::WatchPath::watchPath(*path))
-            source = *path;
+            source = core::WatchFileOpener::openHostForReading(*path, &error);
         else if (path)
-            source = core::WatchPath::hostPath(*path, nullptr);
-        std::error_code ec;
-        auto status = source ? fs::symlink_status(*source, ec) : fs::file_status();
-        if (!source || ec || !fs::is_regular_file(status) || fs::file_size(*source, ec) > (64u << 20)) {
+            source = core::WatchFileOpener::openForReading(*path, &error);
+        struct stat st {};
+        if (!source.valid() || ::fstat(source.get(), &st) != 0 || st.st_size > kMaxCopiedFileBytes) {
             entry.set("copied", core::Value::null());
             entry.set("refused", "not a regular file of the watch");
             out.append(entry.build());
             continue;
         }
+        std::error_code ec;
         fs::create_directories(folder, ec);
         size_t n;
         {
             std::lock_guard lock(m_condition->mutex());
             n = ++m_fileCount;
         }
-        fs::path target = folder / (testId.description() + "-" + std::to_string(n) + "-" + fs::path(*source).filename().string());
-        if (fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec))
+        fs::path target = folder / (std::to_string(testId) + "-" + std::to_string(n));
+        if (copyDescriptor(source.get(), target))
             entry.set("copied", target.string());
         else
             entry.set("copied", core::Value::null());
         out.append(entry.build());
     }
     return out.build();
+}
+
+bool ServiceHost::copyDescriptor(int from, const fs::path& target)
+{
+    core::FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!to.valid())
+        return false;
+    char buffer[1 << 16];
+    uint64_t total = 0;
+    for (;;) {
+        ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (total += static_cast<uint64_t>(got)) > kMaxCopiedFileBytes)
+            break;
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(to.get(), buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                to.reset();
+                ::unlink(target.c_str());
+                return false;
+            }
+            done += put;
+        }
+    }
+    to.reset();
+    ::unlink(target.c_str());
+    return false;
 }
 
 bool ServiceHost::play(double enrollTimeout)

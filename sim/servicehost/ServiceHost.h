@@ -5,6 +5,8 @@
 #include <Core/Condition.h>
 #include <Core/Error.h>
 #include <Core/Value.h>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ public:
     static constexpr double kDefaultReplyTimeout = 30;    // seconds (real time) for a query's answer
     static constexpr double kDefaultResultTimeout = 120;  // seconds for a test result
     static constexpr double kEndLinger = 15;              // seconds the app has to close after the end
+    static constexpr int64_t kMaxCopiedFileBytes = 64ll << 20;   // larger result files are not copied
 
     static std::shared_ptr<ServiceHost> create(Scenario scenario, std::string reportPath, core::ErrorPtr* error);
     void resume();
@@ -51,7 +54,8 @@ private:
     size_t seenResults(const core::Value& testId) const;
     // Waits until the test has more than `seen` results.
     bool waitForResult(const core::Value& testId, size_t seen, double timeout);
-    core::Array copyFiles(const core::Value& testId, const core::Array& files);
+    core::Array copyFiles(int64_t testId, const core::Array& files);
+    static bool copyDescriptor(int from, const std::filesystem::path& target);
     void note(std::string event);
     bool interrupted() const;   // under the lock: the app went away or a stop was requested
     void awaitAppClosing(double timeout);

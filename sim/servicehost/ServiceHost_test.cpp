@@ -1,0 +1,102 @@
+// The service host against a hostile enrolled peer: test identifiers that are paths, and result files that
+// reach outside the watch through links planted inside it.
+#include <Core/Semaphore.h>
+#include <Core/TemporaryWatchRoot.h>
+#include <Core/Thread.h>
+#include <Core/WatchFileSystem.h>
+#include <TST/TSTSession.h>
+#include <gtest/gtest.h>
+#include <sim/servicehost/ServiceHost.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enrols as the app and sends what it is given, as a peer that speaks the protocol but lies in it.
+class HostilePeer {
+public:
+    HostilePeer() : m_link(ipc::Connection::create(TSTSession::kServiceName, ipc::PeerRequirement::sameUser())) {}
+    ~HostilePeer() { m_link->invalidate(); }
+
+    bool enroll()
+    {
+        m_link->resume();
+        auto answered = core::Semaphore::create();
+        bool taken = false;
+        m_link->call("enroll", core::Array{"FH7Q2LLPJ9"}, [&](std::optional<core::Array> reply, core::ErrorPtr) {
+            taken = reply && !reply->empty() && (*reply)[0].boolValue();
+            answered->signal();
+        });
+        return answered->wait(core::Deadline::after(10)) && taken;
+    }
+    void sendResult(core::Value testId, core::Array files)
+    {
+        m_link->call("sendTestResult", core::Array{testId, 0, 1.0, core::Dictionary(), files});
+    }
+
+private:
+    std::shared_ptr<ipc::Connection> m_link;
+};
+
+}
+
+TEST(ServiceHost, TestIdentifiersAreIntegersAndOnlyFilesTrulyInsideTheWatchAreCopied)
+{
+    core::TemporaryWatchRoot root;
+    const fs::path scratch = fs::path(root.hostPath()) / "host-side";
+    fs::create_directories(scratch);
+    const std::string report = (scratch / "report.json").string();
+    ASSERT_TRUE(core::WatchFileSystem::writeFileAtomically("/tmp/result.txt", "result\n"));
+    const std::string tmp = root.hostPath() + "/tmp";
+    fs::create_directory_symlink("/etc", tmp + "/esc");
+    ASSERT_EQ(::mkfifo((tmp + "/fifo").c_str(), 0644), 0);
+
+    core::ErrorPtr error;
+    auto scenario = Scenario::fromJson(R"({"name": "hostile", "steps": [
+        {"do": "waitForResult", "testId": 7, "timeout": 20}]})", &error);
+    ASSERT_TRUE(scenario) << error->description();
+    auto host = ServiceHost::create(*scenario, report, &error);
+    ASSERT_TRUE(host) << error->description();
+    host->resume();
+    bool played = false;
+    auto player = core::Thread::create("player", [&] { played = host->play(20); });
+
+    HostilePeer peer;
+    ASSERT_TRUE(peer.enroll());
+    for (core::Value id : {core::Value("../../escaped"), core::Value("/tmp/absolute"), core::Value(7.5),
+                           core::Value(true), core::Value::null()})
+        peer.sendResult(id, core::Array{tmp + "/result.txt"});
+    peer.sendResult(7, core::Array{tmp + "/result.txt", tmp + "/esc/passwd", tmp + "/esc/../etc/hostname",
+                                   "/tmp/esc/hostname", tmp + "/fifo", "/etc/passwd", "/tmp/result.txt"});
+    player->join();
+    EXPECT_TRUE(played);
+    host->stop();
+
+    auto record = host->report();
+    const core::Array& results = *record.get("results")->ifArray();
+    ASSERT_EQ(results.size(), 1u) << "only the result with an integer identifier is kept";
+    const core::Dictionary& result = *results[0].ifDictionary();
+    EXPECT_EQ(result.get("testId"), core::Value(7));
+    std::vector<bool> copied;
+    for (const auto& f : *result.get("files")->ifArray())
+        copied.push_back(f.ifDictionary()->get("copied")->ifString() != nullptr);
+    EXPECT_EQ(copied, (std::vector<bool>{true, false, false, false, false, false, true}));
+
+    // The copies lie in the host's own folder, named by the host; nothing landed beside or above it.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(root.hostPath()))
+        if (entry.is_regular_file() && entry.path().filename().string().find("report") == std::string::npos &&
+            entry.path().filename() != "orrin.log")
+            written.push_back(fs::relative(entry.path(), root.hostPath()).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"host-side/report-files/7-1", "host-side/report-files/7-2",
+                                                 "tmp/result.txt"}));
+    std::ifstream copy(scratch / "report-files/7-1");
+    std::string line;
+    std::getline(copy, line);
+    EXPECT_EQ(line, "result");
+}
