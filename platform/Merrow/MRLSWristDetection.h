@@ -7,3 +7,5 @@ inline constexpr const char* kMRLSWristDetectionDisabledChangedNotification =
 // Where the setting lives: the preference "DisableWristDetection" of "com.tamber.Merrow".
 inline constexpr const char* MRLDisableWristDetectionDomain = "com.tamber.Merrow";
 inline constexpr const char* MRLDisableWristDetection = "DisableWristDetection";
+inline constexpr const char* kMRLDisableWristDetectionDomain = MRLDisableWristDetectionDomain;
+inline constexpr const char* kMRLDisableWristDetection = MRLDisableWristDetection;

@@ -1,3 +1,4 @@
+#include <Hardware/DeviceIdentity.h>
 #include <UI/Application.h>
 #include <UI/Window.h>
 #include <algorithm>
@@ -21,6 +22,13 @@ std::shared_ptr<Application> Application::shared()
 }
 
 void Application::resetShared() { storage().reset(); }
+
+bool Application::isStoreDemoMode() const
+{
+    if (!m_storeDemo)
+        m_storeDemo = hw::DeviceIdentity::shared()->isStoreDemo();
+    return *m_storeDemo;
+}
 
 std::vector<std::shared_ptr<Window>> Application::windows() const
 {

@@ -1,6 +1,7 @@
 // platform/UI/Application.h
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -18,6 +19,10 @@ public:
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
 
+    // The shop's store demonstration mode: read once from the watch's identity, then kept.
+    bool isStoreDemoMode() const;
+    void setStoreDemoModeForTesting(bool on) { m_storeDemo = on; }   // test seam
+
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     std::vector<std::shared_ptr<Window>> windows() const;   // visible windows, lowest level first
 
@@ -28,6 +33,7 @@ public:
 private:
     double m_statusBarHeight = 19;
     bool m_statusBarHidden = false;
+    mutable std::optional<bool> m_storeDemo;
     std::weak_ptr<Window> m_keyWindow;
     std::vector<std::weak_ptr<Window>> m_windows;
 };

@@ -34,6 +34,8 @@ struct Color {
     static constexpr Color systemBlueColor() { return {10 / 255.0, 132 / 255.0, 1, 1}; }
     static constexpr Color systemOrangeColor() { return {1, 159 / 255.0, 10 / 255.0, 1}; }
     static constexpr Color systemYellowColor() { return {1, 214 / 255.0, 10 / 255.0, 1}; }
+    static constexpr Color systemPinkColor() { return {1, 55 / 255.0, 95 / 255.0, 1}; }
+    static constexpr Color systemVioletColor() { return {94 / 255.0, 92 / 255.0, 230 / 255.0, 1}; }
 
     constexpr Color withAlpha(double a) const { return {red, green, blue, a}; }
     constexpr bool operator==(const Color&) const = default;

@@ -1,0 +1,6 @@
+#include <WristPreferences/WPLogHandles.h>
+
+core::Log WPLogHandleForCategory(int category)
+{
+    return core::Log(category, kWPLogSubsystem);
+}
