@@ -132,3 +132,21 @@ function(orrin_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# orrin_shell_bundle(Name KIND glance|alertProvider ENTRY function DIRECTORY dir OBJECTS objlibs... SOURCES files...)
+# A bundle the shell host (sim/shellhost) loads: a shared library of the bundle's own code, with its manifest
+# {"name", "kind", "entry", "library"} in DIRECTORY/manifest.json. The platform is not linked in: the host
+# process carries it and exports it, so that every bundle of one shell shares its notification center and its
+# one instance of every substitute. Object libraries given must be position-independent.
+function(orrin_shell_bundle name)
+  cmake_parse_arguments(B "" "KIND;ENTRY;DIRECTORY" "OBJECTS;SOURCES" ${ARGN})
+  add_library(${name} MODULE ${B_SOURCES})
+  orrin_target_defaults(${name})
+  foreach(objects IN LISTS B_OBJECTS)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${objects}>)
+    add_dependencies(${name} ${objects})
+  endforeach()
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${B_DIRECTORY})
+  file(WRITE ${B_DIRECTORY}/manifest.json
+    "{\"name\": \"${name}\", \"kind\": \"${B_KIND}\", \"entry\": \"${B_ENTRY}\", \"library\": \"${name}.so\"}\n")
+endfunction()

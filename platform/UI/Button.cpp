@@ -163,7 +163,16 @@ void Button::layoutSubviews()
     default: break;
     }
     m_imageView->setFrame({x, area.midY() - image.height / 2, image.width, image.height});
-    m_titleLabel->setFrame({x + image.width, area.midY() - title.height / 2, title.width, title.height});
+    // The title's insets move it within its place: left and top push it, right and bottom pull it back.
+    const EdgeInsets& t = m_titleInsets;
+    m_titleLabel->setFrame({x + image.width + t.left - t.right, area.midY() - title.height / 2 + t.top - t.bottom,
+                            title.width, title.height});
+}
+
+void Button::setTitleEdgeInsets(const EdgeInsets& insets)
+{
+    m_titleInsets = insets;
+    setNeedsLayout();
 }
 
 double Button::firstBaselineOffsetFromTop() const

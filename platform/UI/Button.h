@@ -39,6 +39,8 @@ public:
 
     EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(const EdgeInsets& insets);
+    EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
+    void setTitleEdgeInsets(const EdgeInsets& insets);
     ContentHorizontalAlignment contentHorizontalAlignment() const { return m_alignment; }
     void setContentHorizontalAlignment(ContentHorizontalAlignment a);
 
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<ImageView> m_imageView;
     std::shared_ptr<ImageView> m_backgroundView;
     EdgeInsets m_contentInsets;
+    EdgeInsets m_titleInsets;
     ContentHorizontalAlignment m_alignment = ContentHorizontalAlignment::Center;
 };
 
