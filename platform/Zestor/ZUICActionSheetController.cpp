@@ -198,6 +198,8 @@ void ZUICActionSheetController::finish(std::optional<ui::IndexPath> indexPath, b
 {
     if (!dismiss)
         return;
+    if (auto d = delegate())
+        d->actionSheetControllerWillDismissWithActionAtIndexPath(*this, indexPath);
     // The handler may have dismissed the sheet already; then only the delegate is told.
     if (presentingViewController())
         dismissViewController(true);

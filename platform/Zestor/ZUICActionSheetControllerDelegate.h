@@ -15,6 +15,11 @@ public:
     {
         (void)controller, (void)indexPath;
     }
+    virtual void actionSheetControllerWillDismissWithActionAtIndexPath(ZUICActionSheetController& controller,
+                                                                       std::optional<ui::IndexPath> indexPath)
+    {
+        (void)controller, (void)indexPath;
+    }
     virtual void actionSheetControllerDidDismissWithActionAtIndexPath(ZUICActionSheetController& controller,
                                                                       std::optional<ui::IndexPath> indexPath)
     {
