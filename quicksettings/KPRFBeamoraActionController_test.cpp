@@ -1,6 +1,7 @@
 #include <UI/Window.h>
 #include <Zestor/ZUICAlertSheetController.h>
 #include <gtest/gtest.h>
+#include <thread>
 #include <quicksettings/KPRFActionSheetMessageView.h>
 #include <quicksettings/KPRFBeamoraActionController.h>
 #include <quicksettings/testing/QuickpaneTestWatch.h>
@@ -161,8 +162,8 @@ TEST(RoutePicker, WithoutRoutesItOffersTheBluetoothSettings)
     EXPECT_EQ(header->message(), "Pair a Bluetooth headset to listen to music on your Watch.");
     ASSERT_TRUE(picker->selectActionWithTitle("Settings"));
     EXPECT_FALSE(presenter->presentedViewController());
-    watch.time.advance(0.1);
-    for (int i = 0; i < 100 && SensitiveURL::openedURLs().empty(); ++i)
-        watch.time.advance(0.01);
+    // The settings page is opened from a worker of the global queue.
+    for (int i = 0; i < 5000000 && SensitiveURL::openedURLs().empty(); ++i)
+        std::this_thread::yield();
     EXPECT_EQ(SensitiveURL::openedURLs(), std::vector<std::string>{"settings:root=Bluetooth"});
 }
