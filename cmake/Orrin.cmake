@@ -20,12 +20,17 @@ function(orrin_target_defaults target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Sources of the current folder (recursively) that are not tests.
+# Sources of the current folder (recursively) that are not tests. A test source under another name would be
+# compiled into the product library, so a source that includes the test framework must be a Foo_test.cpp.
 function(_orrin_folder_sources out)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources)
   foreach(f IN LISTS all)
     if(NOT f MATCHES "_test\\.cpp$" AND NOT f MATCHES "/main\\.cpp$")
+      file(STRINGS ${f} test_includes REGEX "#include <(gtest|gmock)/")
+      if(test_includes)
+        message(FATAL_ERROR "${f} includes the test framework but would go into a library: name it <Class>_test.cpp")
+      endif()
       list(APPEND sources ${f})
     endif()
   endforeach()
@@ -106,6 +111,11 @@ function(orrin_gtest name)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT G_TIMEOUT)
     set(G_TIMEOUT 120)
+  endif()
+  # Tests that race real threads against each other carry the label "race": CI runs them under the thread
+  # sanitizer too (scripts/test).
+  if(name MATCHES "Race_test$")
+    set_tests_properties(${name} PROPERTIES LABELS race)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${G_TIMEOUT}
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp;ORRIN_BUILD_DIR=${CMAKE_BINARY_DIR};ORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORRIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ORRIN_EXTENSIONS_DIR=${ORRIN_EXTENSIONS_DIR}")

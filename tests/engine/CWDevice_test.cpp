@@ -216,6 +216,29 @@ TEST_F(CWDeviceTest, EndDeviceEndsTheSessionAndAnswers)
     ASSERT_TRUE(waitUntil(s->condition, [&] { return std::count(s->calls.begin(), s->calls.end(), "end") == 1; }));
 }
 
+TEST_F(CWDeviceTest, EndDeviceRightAfterStartEndsTheSessionOnceItOpens)
+{
+    // "endDevice" arrives on the connection's queue while the session opens on the global queue; whichever
+    // comes first, the session that opens is ended exactly once. Each run restarts the same device.
+    for (size_t run = 0; run < 50; ++run) {
+        device->start();
+        int replies = 0;
+        device->receiveMessage(DAWMSMessageEndDevice, core::Value::null(), true,
+                               [&](const std::string& name, const core::Value&) {
+                                   EXPECT_EQ(name, DAWMSMessageMessageReceived);
+                                   ++replies;
+                               });
+        EXPECT_EQ(replies, 1);
+        auto s = sessions.waitForStartedSession(run);
+        ASSERT_TRUE(s) << "run " << run;
+        ASSERT_TRUE(waitUntil(s->condition, [&] { return std::count(s->calls.begin(), s->calls.end(), "end") > 0; }))
+            << "run " << run << ": the session opened and was never ended";
+        device->sessionDidEndWithError(s, nullptr);
+        EXPECT_EQ(s->count("end"), 1u) << "run " << run;
+        EXPECT_FALSE(device->isActive());
+    }
+}
+
 TEST_F(CWDeviceTest, EndDeviceBeforeStartDoesNotLeaveTheDeviceDisconnecting)
 {
     ASSERT_TRUE(control->waitForClients(1));

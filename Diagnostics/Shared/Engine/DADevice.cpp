@@ -32,6 +32,10 @@ namespace {
 
 core::Log lifecycleLog() { return DALogHandle(DALogCategoryLifecycle); }
 
+// How long an ending session waits for its cancelled tests to report; the extension host ends a child that
+// ignores a cancel well within this.
+constexpr double kCancelledTestsGraceSeconds = 10;
+
 int64_t statusForLaunchError(int64_t code)
 {
     switch (code) {
@@ -64,7 +68,8 @@ std::shared_ptr<DADevice> DADevice::create(DADeviceContext context)
 
 DADevice::DADevice(DADeviceContext context)
     : m_context(std::move(context)),
-      m_diagnosticsHost(m_context.makeDiagnosticsHost ? m_context.makeDiagnosticsHost() : nullptr)
+      m_diagnosticsHost(m_context.makeDiagnosticsHost ? m_context.makeDiagnosticsHost() : nullptr),
+      m_runningChanged(core::Condition::create())
 {
 }
 
@@ -135,7 +140,7 @@ std::optional<std::string> DADevice::currentTestSuiteName() const
 bool DADevice::hasPendingTestLaunch() const
 {
     std::lock_guard lock(m_launchMutex);
-    return m_testLaunchBlock || m_awaitingScreen;
+    return m_testLaunchBlock || !m_awaitingScreen.empty();
 }
 
 std::shared_ptr<DADeviceDelegate> DADevice::delegate() const
@@ -168,6 +173,12 @@ void DADevice::start()
 {
     if (m_active.exchange(true))
         return;   // a second start while active does not reopen the session
+    {
+        // The session of an earlier run is over; an `end` from now on waits for the new one.
+        std::lock_guard lock(m_mutex);
+        m_session.reset();
+        m_endRequested = false;
+    }
     willStart();
     auto device = self();
     core::DispatchQueue::global()->async([device] { device->openSession(); });
@@ -180,6 +191,7 @@ void DADevice::openSession()
     {
         std::lock_guard lock(m_mutex);
         m_sessionSettings = settings;
+        m_settingsOrigins.clear();
         if (!m_buttonEventMonitor && m_context.makeButtonEventMonitor)
             m_buttonEventMonitor = m_context.makeButtonEventMonitor();
     }
@@ -189,12 +201,18 @@ void DADevice::openSession()
     auto session = TSTSession::sessionWithSerialNumber(*serial);
     if (!session)
         return endWithoutSession(TSTErrorEnrollmentRefused, "no session for this serial number");
+    bool endAtOnce = false;
     {
         std::lock_guard lock(m_mutex);
         m_session = session;
+        endAtOnce = std::exchange(m_endRequested, false);
     }
     session->setDelegate(std::static_pointer_cast<TSTSessionDelegate>(self()));
     session->start();
+    if (endAtOnce) {
+        lifecycleLog().log("Ending the session of %@ as asked before it opened.", self());
+        session->end();
+    }
 }
 
 void DADevice::endWithoutSession(int64_t code, const std::string& why)
@@ -215,14 +233,43 @@ void DADevice::end()
     auto device = self();
     core::DispatchQueue::global()->async([device] {
         device->reset();
-        auto s = device->session();
-        if (s && device->isActive()) {
-            s->end();
-        } else {
-            // No session is running, so none will report its end: disconnecting ends here.
-            device->m_disconnecting = false;
+        device->stopTestsForEnd(true);
+        std::shared_ptr<TSTSession> s;
+        bool noSession = false;
+        {
+            std::lock_guard lock(device->m_mutex);
+            if (!device->isActive())
+                noSession = true;
+            else if (device->m_session)
+                s = device->m_session;
+            else
+                device->m_endRequested = true;   // started, not yet opened: ended as soon as it opens
         }
+        if (s)
+            s->end();
+        else if (noSession)
+            device->m_disconnecting = false;   // no session runs, so none will report its end
     });
+}
+
+void DADevice::stopTestsForEnd(bool waitForResults)
+{
+    triggerTestLaunchBlock(false);   // refuses the gate and every launch still waiting for the screen
+    bool running = false;
+    {
+        std::lock_guard lock(m_runningChanged->mutex());
+        running = !m_running.empty();
+    }
+    if (!running || !m_diagnosticsHost)
+        return;
+    lifecycleLog().log("Cancelling the tests still running on %@: the session ends.", self());
+    m_diagnosticsHost->cancelAllDiagnostics();
+    if (!waitForResults)
+        return;
+    std::unique_lock lock(m_runningChanged->mutex());
+    if (!m_runningChanged->waitUntil(lock, core::Deadline::after(kCancelledTestsGraceSeconds).monotonic(),
+                                     [&] { return m_running.empty(); }))
+        lifecycleLog().error("%@: cancelled tests did not report before the session ended", self());
 }
 
 void DADevice::registerSettingsObservers(const std::shared_ptr<DASessionSettings>& settings)
@@ -378,7 +425,7 @@ void DADevice::sessionStartTest(const Session& session, const core::Value& testI
             return;
         {
             std::lock_guard lock(device->m_launchMutex);
-            device->m_awaitingScreen = launch;
+            device->m_awaitingScreen.push_back(launch);
         }
         auto d = device->delegate();
         if (!d) {
@@ -402,23 +449,23 @@ void DADevice::sessionStartTest(const Session& session, const core::Value& testI
 void DADevice::triggerTestLaunchBlock(bool launch)
 {
     std::shared_ptr<std::function<void(bool)>> gate;
-    std::shared_ptr<Launch> awaiting;
+    std::vector<std::shared_ptr<Launch>> awaiting;
     {
         std::lock_guard lock(m_launchMutex);
         gate = std::move(m_testLaunchBlock);
         m_testLaunchBlock.reset();
-        if (!launch) {
-            awaiting = std::move(m_awaitingScreen);
-            m_awaitingScreen.reset();
-        }
+        if (!launch)
+            awaiting.swap(m_awaitingScreen);
     }
     if (gate) {
         lifecycleLog().log("Test %@ for %@.", launch ? "launching" : "cancelling", self());
         (*gate)(launch);
     }
-    // A launch still waiting for the screen's answer is refused too; the answer, when it comes, does nothing.
-    if (awaiting && awaiting->advance(Launch::AwaitingScreen, Launch::Dropped))
-        completeLaunch(awaiting, nullptr, core::Error::create(VKErrorDomain, VKErrorRefused));
+    // Launches still waiting for the screen's answer are refused too, each once; the answers, when they
+    // come, do nothing.
+    for (const auto& waiting : awaiting)
+        if (waiting->advance(Launch::AwaitingScreen, Launch::Dropped))
+            completeLaunch(waiting, nullptr, core::Error::create(VKErrorDomain, VKErrorRefused));
 }
 
 void DADevice::runLaunchAction(const std::shared_ptr<Launch>& launch, bool go)
@@ -428,8 +475,7 @@ void DADevice::runLaunchAction(const std::shared_ptr<Launch>& launch, bool go)
         return;   // cancelled meanwhile
     {
         std::lock_guard lock(m_launchMutex);
-        if (m_awaitingScreen == launch)
-            m_awaitingScreen.reset();
+        std::erase(m_awaitingScreen, launch);
     }
     if (!go) {
         idle();   // the screen refused: no result is sent for this test
@@ -447,6 +493,10 @@ void DADevice::runLaunchAction(const std::shared_ptr<Launch>& launch, bool go)
     auto device = self();
     if (!m_diagnosticsHost)
         return completeLaunch(launch, nullptr, core::Error::create(VKErrorDomain, VKErrorUnknownDiagnostic, "no extension host"));
+    {
+        std::lock_guard lock(m_runningChanged->mutex());
+        m_running.push_back(launch);
+    }
     m_diagnosticsHost->beginDiagnostic(launch->testId, launch->parameters, presenting,
                                        [device, launch](std::shared_ptr<VKResult> result, core::ErrorPtr error) {
                                            device->completeLaunch(launch, result, error);
@@ -459,6 +509,10 @@ void DADevice::completeLaunch(const std::shared_ptr<Launch>& launch, const std::
     if (launch->completed.exchange(true))
         return;
     reset();
+    {
+        std::lock_guard lock(m_runningChanged->mutex());
+        std::erase(m_running, launch);
+    }
     auto& testResult = launch->result;
     testResult->setStatusCode(core::Value(-901));
     testResult->setTestDuration(core::Clock::current()->monotonic() - launch->startTime);
@@ -475,6 +529,7 @@ void DADevice::completeLaunch(const std::shared_ptr<Launch>& launch, const std::
     }
     if (launch->session)
         launch->session->sendTestResult(testResult);
+    m_runningChanged->notifyAll();   // after the send: an ending session waits for the result to be out
 }
 
 // ---- Session events
@@ -515,8 +570,14 @@ void DADevice::sessionQueryPropertiesFilteredByComponents(const Session&, const 
 
 void DADevice::sessionDidEndWithError(const Session&, const core::ErrorPtr& error)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_endRequested = false;
+    }
     m_active = false;
     m_disconnecting = false;
+    // Nothing keeps running once the session is over.
+    stopTestsForEnd(false);
     post(DADeviceDidEndNotification);
     auto d = delegate();
     if (!d)
@@ -565,12 +626,34 @@ void DADevice::sessionDidUpdateSettings(const Session&, const core::Dictionary& 
         m_sessionSettings = current;
     }
     for (const auto& [key, value] : settings) {
-        auto stored = current->objectForKey(key);
-        if (!stored || !stored->isIdentical(value))
-            current->setObject(value, key);
+        if (isSameSettingObject(key, value, settings))
+            continue;
+        current->setObject(value, key);
     }
     if (completion)
         completion(current->dictionary(), nullptr);
+}
+
+// A container or data value is the very same object when it shares its storage. A scalar has no storage of
+// its own: it is the very same object when it is the one the very same settings update carried. So an update
+// that hands over the same settings again runs no observer, while a new update with an equal value does.
+bool DADevice::isSameSettingObject(const std::string& key, const core::Value& value, const core::Dictionary& update)
+{
+    auto stored = sessionSettings() ? sessionSettings()->objectForKey(key) : std::nullopt;
+    const bool scalar = !(value.isArray() || value.isDictionary() || value.isData());
+    std::lock_guard lock(m_mutex);
+    bool same = false;
+    if (stored && stored->isIdentical(value)) {
+        if (!scalar)
+            same = true;
+        else if (auto it = m_settingsOrigins.find(key); it != m_settingsOrigins.end())
+            same = it->second.isIdentical(update);
+    }
+    if (scalar)
+        m_settingsOrigins[key] = update;
+    else
+        m_settingsOrigins.erase(key);
+    return same;
 }
 
 void DADevice::sessionDidStartTestSuite(const Session&, const std::string& name, const std::string& description)

@@ -1,5 +1,6 @@
 // Diagnostics/Shared/Engine/DADevice.h
 #pragma once
+#include <Core/Condition.h>
 #include <Core/Object.h>
 #include <Core/Value.h>
 #include <Diagnostics/Shared/Engine/DADeviceContext.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,8 +34,14 @@ inline constexpr char DADeviceDidEndNotification[] = "com.tamber.diagnostic.devi
 //
 // The launch gate: every test start stores a gate and fires it at once. A test with a screen first asks the
 // delegate; the host's cancel fires the gate with NO (the host then gets status -900). Taking the gate and
-// clearing it is one locked step, so a racing cancel can neither run it twice nor drop a newer one, and a
-// screen's YES that comes after a cancel launches nothing.
+// clearing it is one locked step, so a racing cancel can neither run it twice nor drop a newer one. Every
+// launch still waiting for the screen's answer is kept: a cancel refuses each of them once, and a screen's
+// YES that comes after the cancel launches nothing.
+//
+// Ending: an `end` asked for before the session has opened ends it as soon as it opens. Before the session
+// is ended, tests still waiting at the gate are refused and running ones are cancelled through the extension
+// host; their results (the cancel) reach the host before the end. A session the host ends cancels whatever
+// still runs.
 class DADevice : public core::Object, public TSTSessionDelegate, public VKAssetResponder {
 public:
     // The event values that open the skip alert; every other button event is swallowed.
@@ -110,10 +118,12 @@ protected:
 private:
     struct Launch;
     void openSession();
+    void stopTestsForEnd(bool waitForResults);
     void endWithoutSession(int64_t code, const std::string& why);
     void runLaunchAction(const std::shared_ptr<Launch>& launch, bool go);
     void completeLaunch(const std::shared_ptr<Launch>& launch, const std::shared_ptr<VKResult>& result,
                         const core::ErrorPtr& error);
+    bool isSameSettingObject(const std::string& key, const core::Value& value, const core::Dictionary& update);
     void registerSettingsObservers(const std::shared_ptr<DASessionSettings>& settings);
     void post(const char* name);
 
@@ -132,7 +142,11 @@ private:
 
     mutable std::mutex m_launchMutex;   // the pending launch
     std::shared_ptr<std::function<void(bool)>> m_testLaunchBlock;
-    std::shared_ptr<Launch> m_awaitingScreen;
+    std::vector<std::shared_ptr<Launch>> m_awaitingScreen;
+    std::vector<std::shared_ptr<Launch>> m_running;   // begun in the extension host, no result yet
+    std::shared_ptr<core::Condition> m_runningChanged;
+    bool m_endRequested = false;                      // `end` came before the session opened (m_mutex)
+    std::map<std::string, core::Dictionary> m_settingsOrigins;   // the update that carried each scalar setting
 
     std::mutex m_resetMutex;
     std::atomic<uint64_t> m_interceptGeneration{0};   // bumped by each test that takes the buttons

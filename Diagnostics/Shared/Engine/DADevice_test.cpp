@@ -126,6 +126,29 @@ TEST_F(DADeviceTest, CancelWhileTheScreenIsAskedRefusesAndALateYesLaunchesNothin
     EXPECT_EQ(*fx.gestures.taken, 0);
 }
 
+TEST_F(DADeviceTest, CancelRefusesEveryLaunchWaitingForTheScreenOnce)
+{
+    fx.host->headless[3906] = false;
+    fx.screen->answer = RecordingDelegate::Answer::Hold;
+    startTest(kScreenTest);
+    startTest(3906);
+    ASSERT_EQ(fx.screen->held.size(), 2u);
+
+    device->sessionCancelTest(session, core::Value(3906));
+    ASSERT_EQ(session->results.size(), 2u);
+    EXPECT_EQ(session->results[0]->statusCode(), core::Value(-900));
+    EXPECT_EQ(session->results[1]->statusCode(), core::Value(-900));
+    EXPECT_NE(session->results[0]->testId(), session->results[1]->testId());
+    EXPECT_FALSE(device->hasPendingTestLaunch());
+
+    fx.screen->held[0](true);   // late answers, in either order, launch nothing and send nothing
+    fx.screen->held[1](true);
+    device->sessionCancelTest(session, core::Value(3906));
+    EXPECT_EQ(fx.host->begunCount(), 0u);
+    EXPECT_EQ(session->results.size(), 2u);
+    EXPECT_EQ(*fx.gestures.taken, 0);
+}
+
 TEST_F(DADeviceTest, CancelWithNothingPendingOnlyCancelsTheHost)
 {
     device->sessionCancelTest(session, core::Value(kScreenTest));
@@ -229,6 +252,68 @@ TEST_F(DADeviceTest, WhileDisconnectingSessionEventsAreDropped)
     EXPECT_FALSE(device->isDisconnecting());
     EXPECT_FALSE(device->isActive());
     EXPECT_EQ(fx.screen->events(), std::vector<std::string>{"archive"});
+}
+
+TEST_F(DADeviceTest, EndRightAfterStartEndsTheSessionOnceItOpens)
+{
+    // The session opens on one worker of the global queue and the end's work runs on another: whichever
+    // comes first, the session that opens is ended, exactly once, and the device does not stop disconnecting
+    // before the session has reported its end.
+    for (size_t run = 0; run < 100; ++run) {
+        auto d = DADevice::create(fx.context());
+        d->start();
+        d->end();
+        auto s = sessions->waitForStartedSession(run);
+        ASSERT_TRUE(s) << "run " << run;
+        ASSERT_TRUE(waitUntil(s->condition, [&] { return std::count(s->calls.begin(), s->calls.end(), "end") > 0; }))
+            << "run " << run << ": the session opened and was never ended";
+        EXPECT_TRUE(d->isDisconnecting());
+        d->sessionDidEndWithError(s, nullptr);
+        EXPECT_EQ(s->count("end"), 1u) << "run " << run;
+        EXPECT_FALSE(d->isDisconnecting());
+    }
+}
+
+TEST_F(DADeviceTest, EndingTheSessionStopsEveryTestFirst)
+{
+    // A running test is cancelled through the extension host and a test waiting for the screen is refused;
+    // both results reach the host before the session is ended.
+    fx.host->completeOnCancel = true;
+    fx.host->headless[3906] = false;
+    auto s = startDevice();
+    ASSERT_TRUE(s);
+    device->sessionStartTest(s, core::Value(kHeadlessTest), {}, TSTTestResult::create(core::Value(kHeadlessTest)));
+    fx.screen->answer = RecordingDelegate::Answer::Hold;
+    device->sessionStartTest(s, core::Value(3906), {}, TSTTestResult::create(core::Value(3906)));
+    ASSERT_EQ(fx.host->begunCount(), 1u);
+
+    device->end();
+    ASSERT_TRUE(waitUntil(s->condition, [&] { return std::count(s->calls.begin(), s->calls.end(), "end") == 1; }));
+    EXPECT_EQ(fx.host->cancelCount(), 1);
+    ASSERT_EQ(s->results.size(), 2u);
+    EXPECT_EQ(s->results[0]->testId(), core::Value(3906));
+    EXPECT_EQ(s->results[0]->statusCode(), core::Value(-900));
+    EXPECT_EQ(s->results[1]->testId(), core::Value(kHeadlessTest));
+    EXPECT_EQ(s->results[1]->statusCode(), core::Value(-901));   // the cancel
+    auto calls = s->callsSnapshot();
+    EXPECT_EQ(calls.back(), "end");
+
+    fx.screen->held.at(0)(true);   // the screen answering after the end launches nothing
+    EXPECT_EQ(fx.host->begunCount(), 1u);
+}
+
+TEST_F(DADeviceTest, SessionEndedByTheHostCancelsWhatStillRuns)
+{
+    auto s = startDevice();
+    ASSERT_TRUE(s);
+    device->sessionStartTest(s, core::Value(kHeadlessTest), {}, TSTTestResult::create(core::Value(kHeadlessTest)));
+    device->sessionDidEndWithError(s, core::Error::create(TSTErrorDomain, TSTErrorHostUnreachable));
+    EXPECT_EQ(fx.host->cancelCount(), 1);
+
+    // With nothing running, the end cancels nothing.
+    auto again = DADevice::create(fx.context());
+    again->sessionDidEndWithError(s, nullptr);
+    EXPECT_EQ(fx.host->cancelCount(), 1);
 }
 
 TEST_F(DADeviceTest, EndWithoutASessionDoesNotStayDisconnecting)
@@ -355,6 +440,15 @@ TEST_F(DADeviceTest, SettingsRunObserversOnlyForNewValueObjects)
     update({{"deviceIdentifier", identifier}});                    // the very same object again: nothing
     update({{"deviceIdentifier", core::Array{"AB", "CD"}}});       // equal but new: observers run
     ASSERT_EQ(fx.screen->events().size(), 2u);
+
+    // A scalar is the very same object only when the very same update carries it again.
+    fx.screen->clear();
+    const core::Dictionary shown{{"displayDeviceIdentifier", true}};
+    update(shown);
+    update(shown);                                                 // the same update again: nothing
+    update({{"displayDeviceIdentifier", true}});                   // a new, equal value: observers run
+    update({{"displayDeviceIdentifier", true}});
+    EXPECT_EQ(fx.screen->events(), (std::vector<std::string>{"showIdentifier", "showIdentifier", "showIdentifier"}));
 
     fx.screen->clear();
     update({{"displayDeviceIdentifier", core::Dictionary{}}});    // no boolean value: nothing

@@ -1,17 +1,25 @@
 #include <Diagnostics/Shared/Engine/DAVexkitHost.h>
 
+#include <cmath>
+
 namespace {
 
-// Test identifiers are integers; anything else names no installed extension.
-std::optional<int64_t> identifierNumber(const core::Value& identifier)
-{
-    if (identifier.ifInteger())
-        return *identifier.ifInteger();
-    if (identifier.ifReal() && *identifier.ifReal() == static_cast<double>(static_cast<int64_t>(*identifier.ifReal())))
-        return static_cast<int64_t>(*identifier.ifReal());
-    return std::nullopt;
+// The largest identifier a real can carry exactly.
+constexpr int64_t kLargestIdentifier = int64_t(1) << 53;
+
 }
 
+std::optional<int64_t> DAVexkitHost::extensionNumber(const core::Value& identifier)
+{
+    if (const int64_t* i = identifier.ifInteger())
+        return *i >= 0 && *i <= kLargestIdentifier ? std::optional<int64_t>(*i) : std::nullopt;
+    if (const double* d = identifier.ifReal()) {
+        // Checked before the conversion: a real out of the integer range has no integer value at all.
+        if (!std::isfinite(*d) || *d < 0 || *d > static_cast<double>(kLargestIdentifier) || std::trunc(*d) != *d)
+            return std::nullopt;
+        return static_cast<int64_t>(*d);
+    }
+    return std::nullopt;
 }
 
 void DAVexkitHost::setAssetResponder(std::weak_ptr<VKAssetResponder> responder)
@@ -29,7 +37,7 @@ std::vector<DADiagnosticsHost::Entry> DAVexkitHost::availableDiagnostics()
 
 std::optional<bool> DAVexkitHost::isHeadless(const core::Value& identifier)
 {
-    auto number = identifierNumber(identifier);
+    auto number = extensionNumber(identifier);
     auto attributes = number ? m_host->attributesForIdentifier(*number) : nullptr;
     if (!attributes)
         return std::nullopt;
@@ -39,7 +47,7 @@ std::optional<bool> DAVexkitHost::isHeadless(const core::Value& identifier)
 void DAVexkitHost::beginDiagnostic(const core::Value& identifier, const core::Dictionary& parameters,
                                    std::weak_ptr<ui::ViewController> presentingViewController, Completion completion)
 {
-    auto number = identifierNumber(identifier);
+    auto number = extensionNumber(identifier);
     if (!number) {
         if (completion)
             completion(nullptr, core::Error::create(VKErrorDomain, VKErrorUnknownDiagnostic,

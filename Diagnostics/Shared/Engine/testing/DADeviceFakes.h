@@ -172,13 +172,20 @@ public:
         }
         condition->notifyAll();
     }
+    // As the real host does when `completeOnCancel` is set: every begun test completes with the cancel.
     void cancelAllDiagnostics() override
     {
+        std::vector<Completion> cancelled;
         {
             std::lock_guard lock(condition->mutex());
             ++cancels;
+            if (completeOnCancel)
+                for (auto& b : begun)
+                    cancelled.push_back(b.completion);
         }
         condition->notifyAll();
+        for (auto& c : cancelled)
+            c(nullptr, core::Error::create(VKErrorDomain, VKErrorCancelled));
     }
 
     size_t begunCount()
@@ -206,6 +213,7 @@ public:
     std::map<int64_t, bool> headless;
     std::vector<Begun> begun;
     int cancels = 0;
+    bool completeOnCancel = false;
     std::weak_ptr<VKAssetResponder> responder;
 };
 
