@@ -167,6 +167,9 @@ void CWViewController::setStatusText(const std::string& text)
 
 void CWViewController::_idle()
 {
+    // Once the session has ended its final screen stays: a late idle or cancel does not bring back waiting.
+    if (m_sessionFinished)
+        return;
     hideEverything();
     showCloseButtonWithDone(false);
     setStatusText(DALocalizedString("WAITING_FOR_TESTS"));
@@ -301,12 +304,8 @@ void CWViewController::deviceDidCompleteTestSuiteWithName(const Device& device, 
         screen.m_mainView->progressActivityView()->setHidden(false);
     });
     holdCallingThread(kSuiteCompletePause);
-    // The session may have ended during the pause: its final screen stays.
-    onMain([](CWViewController& screen) {
-        if (!screen.m_sessionFinished)
-            screen._idle();
-    });
-    (void)device;
+    // The session may have ended during the pause: its final screen stays (`_idle` leaves it).
+    deviceDidIdle(device);
 }
 
 void CWViewController::deviceDidCancelTestSuite(const Device& device)

@@ -350,6 +350,31 @@ TEST_P(MainScreen, ASuiteCompleteOvertakenByTheEndLeavesTheFinalScreen)
     EXPECT_TRUE(screen->mainView()->progressActivityView()->isHidden());
 }
 
+TEST_P(MainScreen, ALateIdleOrCancelLeavesTheFinalScreen)
+{
+    // A cancel or an idle that comes after the session ended, completed or failed, leaves its final screen.
+    for (bool failed : {false, true}) {
+        app.reset();   // one app at a time: the fakes are process-wide
+        app = std::make_unique<CWAppFixture>(GetParam());
+        app->launch();
+        screen = app->main();
+        app->fromHost([&] {
+            app->device->sessionDidEndWithError(app->session, failed ? tstError(-1002) : nullptr);
+        });
+        const std::string finalText = app->text();
+        app->fromHost([&] { app->device->sessionDidCancelSuite(app->session); });
+        app->fromHost([&] { screen->deviceDidIdle(app->device); });
+        app->settle();
+        EXPECT_EQ(app->text(), finalText) << "failed " << failed;
+        EXPECT_EQ(app->closeTitle(), "Done") << "failed " << failed;
+        EXPECT_TRUE(screen->mainView()->progressActivityView()->isHidden()) << "failed " << failed;
+        if (failed)
+            EXPECT_EQ(shownPanel(), screen->failureView());
+        else
+            EXPECT_FALSE(screen->mainView()->checkAnimationView()->isHidden());
+    }
+}
+
 TEST_P(MainScreen, CloseSheetExitsFromAnyScreen)
 {
     for (int state = 0; state < 2; ++state) {

@@ -105,4 +105,25 @@ HostReport::HostReport(core::Dictionary raw) : m_raw(std::move(raw))
         m_enrolled = *enrolled->ifBoolean();
 }
 
+std::vector<std::string> HostReport::missingResults() const
+{
+    std::string why;
+    if (droppedByHost())
+        why = "the service host dropped the connection before the app sent it";
+    else if (m_endedBy == "app")
+        why = "the app ended the session before sending it";
+    else if (m_endedBy == "host" && m_endError)
+        why = "the session ended with host error " + std::to_string(*m_endError) + " before the app sent it";
+    else if (m_endedBy == "host")
+        why = "the app never sent it before the host ended the session";
+    else
+        why = "the session stopped before the app sent it";
+    std::vector<std::string> lines;
+    for (const auto& t : m_tests)
+        if (!t.status)
+            lines.push_back("Diagnostic-" + std::to_string(t.testId) +
+                            (t.suite.empty() ? "" : " (suite \"" + t.suite + "\")") + " has no result: " + why);
+    return lines;
+}
+
 }

@@ -38,6 +38,10 @@ public:
     const std::string& endedBy() const { return m_endedBy; }   // empty while the session runs
     bool droppedByHost() const { return m_endedBy == "drop"; }
 
+    // One line per started test that has no result: which test, in which suite, and why none came as far
+    // as the report tells ("Diagnostic-4282 (suite "Automatic checks") has no result: ...").
+    std::vector<std::string> missingResults() const;
+
     static constexpr size_t kMaxBytes = 64u << 20;
 
 private:

@@ -53,3 +53,30 @@ TEST(HostReport, ReadsHowTheServiceHostEndedTheSession)
     EXPECT_EQ(twice->unexpectedResults().size(), 1u);
     EXPECT_FALSE(orrin::HostReport::fromJson("[1]", nullptr));
 }
+
+TEST(HostReport, EveryStartedTestWithoutAResultIsNamedWithWhy)
+{
+    struct Case {
+        const char* json;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"({"started": [{"testId": 1, "suite": "A"}], "results": [{"testId": 1, "statusCode": 0}], "endedBy": "host"})",
+         {}},
+        {R"({"started": [{"testId": 1, "suite": "A"}, {"testId": 2, "suite": "A"}], "results": [{"testId": 1, "statusCode": 0}],
+             "endedBy": "host", "endCode": null})",
+         {"Diagnostic-2 (suite \"A\") has no result: the app never sent it before the host ended the session"}},
+        {R"({"started": [{"testId": 3}], "results": [], "endedBy": "host", "endCode": -1002})",
+         {"Diagnostic-3 has no result: the session ended with host error -1002 before the app sent it"}},
+        {R"({"started": [{"testId": 3}, {"testId": 3}], "results": [{"testId": 3, "statusCode": 0}], "endedBy": "drop"})",
+         {"Diagnostic-3 has no result: the service host dropped the connection before the app sent it"}},
+        {R"({"started": [{"testId": 4}], "results": [], "endedBy": null})",
+         {"Diagnostic-4 has no result: the session stopped before the app sent it"}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto report = orrin::HostReport::fromJson(c.json, &error);
+        ASSERT_TRUE(report) << error;
+        EXPECT_EQ(report->missingResults(), c.lines) << c.json;
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Value.h>
 #include <sim/orrin/Command.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,16 @@ public:
     ArgumentParser parser() const override;
     int run(const ParsedArguments& arguments, CommandContext& context) override;
 
-    // The host's filter form: type to identifier, or to the null value for "any identifier". Absent (with
-    // *error) for an empty type or identifier.
-    static std::optional<core::Dictionary> buildFilter(const std::vector<std::string>& filters, std::string* error);
+    // The watch's component types, each with the identifiers of its components in the manager's order (absent
+    // for a component without one).
+    using Catalogue = std::map<std::string, std::vector<std::optional<std::string>>>;
+    static Catalogue components();
+
+    // The host's filter form: type to identifier, or to the null value, which keeps only the type's component
+    // without an identifier. Absent (with *error) for an empty type or identifier, a type the catalogue does
+    // not know, or an identifier no component of that type has.
+    static std::optional<core::Dictionary> buildFilter(const std::vector<std::string>& filters,
+                                                       const Catalogue& catalogue, std::string* error);
 };
 
 }

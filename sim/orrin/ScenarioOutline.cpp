@@ -27,6 +27,31 @@ std::map<std::string, int> count(const std::optional<Scenario>& scenario)
     return sizes;
 }
 
+std::optional<core::Dictionary> inputsOf(const std::optional<Scenario>& scenario, int64_t testId)
+{
+    if (!scenario)
+        return std::nullopt;
+    for (const auto& step : scenario->steps) {
+        if (step.action != "startTest" || step.arguments.get("testId") != core::Value(testId))
+            continue;
+        const core::Value* inputs = step.arguments.find("parameters");
+        if (inputs && inputs->ifDictionary())
+            return *inputs->ifDictionary();
+        return core::Dictionary();
+    }
+    return std::nullopt;
+}
+
+}
+
+std::optional<core::Dictionary> ScenarioOutline::testInputs(const std::string& scenarioPath, int64_t testId)
+{
+    return inputsOf(Scenario::fromFile(scenarioPath, nullptr), testId);
+}
+
+std::optional<core::Dictionary> ScenarioOutline::testInputsFromJson(const std::string& text, int64_t testId)
+{
+    return inputsOf(Scenario::fromJson(text, nullptr), testId);
 }
 
 std::map<std::string, int> ScenarioOutline::suiteSizes(const std::string& scenarioPath)

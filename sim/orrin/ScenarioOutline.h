@@ -1,6 +1,9 @@
 // sim/orrin/ScenarioOutline.h
 #pragma once
+#include <Core/Value.h>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace orrin {
@@ -12,6 +15,11 @@ class ScenarioOutline {
 public:
     static std::map<std::string, int> suiteSizes(const std::string& scenarioPath);
     static std::map<std::string, int> suiteSizesFromJson(const std::string& text);
+
+    // The inputs dictionary the scenario starts the test with (its first start of that test), absent when it
+    // does not start it or cannot be read.
+    static std::optional<core::Dictionary> testInputs(const std::string& scenarioPath, int64_t testId);
+    static std::optional<core::Dictionary> testInputsFromJson(const std::string& text, int64_t testId);
 };
 
 }

@@ -24,3 +24,14 @@ TEST(ScenarioOutline, CountsTheTestsEachSuiteStartsInBothForms)
     for (const auto& c : cases)
         EXPECT_EQ(orrin::ScenarioOutline::suiteSizesFromJson(c.json), c.sizes) << c.name;
 }
+
+TEST(ScenarioOutline, TheInputsAScenarioStartsATestWith)
+{
+    const char* json = R"({"suites": [{"name": "A", "tests": [{"id": 1, "parameters": {"parameters": {"n": 1}}},
+                                                            {"id": 2}, {"id": 1, "parameters": {}}]}]})";
+    EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson(json, 1),
+              (core::Dictionary{{"parameters", core::Dictionary{{"n", 1}}}}));   // its first start
+    EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson(json, 2), core::Dictionary());
+    EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson(json, 3), std::nullopt);
+    EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson("{", 1), std::nullopt);
+}

@@ -274,6 +274,10 @@ int SessionRunner::finish()
             problem(p.name + " did not stop within " + std::to_string(static_cast<int>(m_options.grace)) +
                     " s of SIGTERM and was killed");
 
+    // A session is complete only when every test the host started has its result.
+    std::vector<std::string> missing;
+    if (m_report.host)
+        missing = m_report.host->missingResults();
     bool endedWithError = (m_report.host && m_report.host->endError()) ||
                           (m_report.daemon && m_report.daemon->endedWithError());
     int rc = kExitSuccess;
@@ -286,11 +290,16 @@ int SessionRunner::finish()
     } else if (!m_report.session.problems.empty() || endedWithError) {
         m_report.session.outcome = "ended with an error";
         rc = kExitFailure;
+    } else if (!missing.empty()) {
+        m_report.session.outcome = "incomplete";
+        rc = kExitFailure;
     } else {
         m_report.session.outcome = "completed";
     }
     if (endedWithError)
         explainErrorEnd();
+    for (auto& line : missing)
+        problem(std::move(line));
 
     std::string reportPath = m_options.out + "/report.json";
     if (!m_report.write(reportPath, &error)) {

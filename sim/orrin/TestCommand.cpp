@@ -6,6 +6,7 @@
 #include <Core/TempFiles.h>
 #include <Core/WatchPath.h>
 #include <Vexkit/VKHost.h>
+#include <sim/orrin/ScenarioOutline.h>
 #include <sim/orrin/SignalWatcher.h>
 #include <sim/orrin/TestCatalogue.h>
 #include <sim/orrin/TestInputs.h>
@@ -36,6 +37,8 @@ std::string TestCommand::description() const
            "prints its status code (with its meaning), its data and its files.\n"
            "Inputs: --json FILE holds {\"parameters\": {...}, \"predicates\": {...}, \"specifications\": {...}};\n"
            "each --param KEY=VALUE sets one parameter on top (VALUE is read as JSON when it is JSON, else text).\n"
+           "Without either, the test gets the inputs the default scenario (sim/scenarios/default.json) starts it\n"
+           "with, so `orrin test 4282` runs as in a session; a test the scenario does not run gets none.\n"
            "The watch: --device (default watch-regular) and --root (default $ORRIN_ROOT, else a new folder in\n"
            "the temporary folder), seeded with the profile's logs and crash reports.\n"
            "Exit code 0 when the test gave a result, whatever its status; 1 when it gave none.\n";
@@ -57,9 +60,20 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
     if (!identifier)
         return usageError(context, "bad test identifier " + arguments.positionals[0] + " (expected a number such as 4282)");
     std::string error;
-    auto inputs = TestInputs::build(arguments.value("json"), arguments.values("param"), &error);
-    if (!inputs)
-        return usageError(context, error);
+    std::optional<core::Dictionary> inputs;
+    std::string inputsOrigin = "the command line";
+    if (!arguments.value("json") && arguments.values("param").empty()) {
+        // No inputs given: the ones the default scenario starts this test with, as a session would.
+        const std::string scenario = context.paths.defaultScenario();
+        inputs = ScenarioOutline::testInputs(scenario, *identifier);
+        inputsOrigin = inputs ? "the default scenario (" + scenario + ")" : "none (the default scenario does not run it)";
+        if (!inputs)
+            inputs = core::Dictionary();
+    } else {
+        inputs = TestInputs::build(arguments.value("json"), arguments.values("param"), &error);
+        if (!inputs)
+            return usageError(context, error);
+    }
     std::optional<double> timeLimit;
     if (auto text = arguments.value("time-limit")) {
         timeLimit = parseSeconds(*text);
@@ -88,10 +102,10 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
         return failure(context, "Diagnostic-" + std::to_string(*identifier) + " is not installed in " +
                                     context.paths.extensionsDirectory() + " (see orrin list)");
 
-    std::fprintf(context.out, "Diagnostic-%lld  %s  (%s, version %s)\nwatch: %s, root %s\n",
+    std::fprintf(context.out, "Diagnostic-%lld  %s  (%s, version %s)\nwatch: %s, root %s\ninputs: %s\n",
                  static_cast<long long>(*identifier), TestCatalogue::title(*identifier).c_str(),
                  attributes->isHeadless() ? "automatic" : "interactive", attributes->version().c_str(),
-                 watch->deviceName().c_str(), watch->root().c_str());
+                 watch->deviceName().c_str(), watch->root().c_str(), inputsOrigin.c_str());
     std::fflush(context.out);
 
     auto done = core::Semaphore::create();

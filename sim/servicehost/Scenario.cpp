@@ -61,7 +61,7 @@ std::string checkStep(const std::string& action, const core::Dictionary& a)
 //   {"components": [...], "settings": {...}, "suites": [{"name", "description", "tests": [{"id", "parameters"}]}],
 //    "dropAfterResults": n, "endCode": null}
 // becomes queryProperties, start, queryAvailableTests, settings, then per suite startSuite, for each test
-// progress and startTest, progress 1 and completeSuite, and last end (or, after n results, drop).
+// progress (percent done) and startTest, progress 100 and completeSuite, and last end (or, after n results, drop).
 std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& why)
 {
     core::MutableArray steps;
@@ -104,7 +104,8 @@ std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& 
                 why = "a test needs an integer id";
                 return std::nullopt;
             }
-            step({{"do", "progress"}, {"value", static_cast<double>(index) / static_cast<double>(count)}});
+            // Progress in percent of the suite's tests, as the app shows it.
+            step({{"do", "progress"}, {"value", static_cast<int64_t>(index * 100 / count)}});
             step({{"do", "startTest"}, {"testId", *id},
                   {"parameters", test->find("parameters") ? *test->find("parameters") : core::Value(core::Dictionary())}});
             ++index;
@@ -113,7 +114,7 @@ std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& 
                 return steps.build();
             }
         }
-        step({{"do", "progress"}, {"value", 1}});
+        step({{"do", "progress"}, {"value", 100}});
         step({{"do", "completeSuite"}, {"name", *name}, {"description", description}});
     }
     step({{"do", "end"}, {"code", d.find("endCode") ? *d.find("endCode") : core::Value::null()}});

@@ -26,7 +26,10 @@ TEST(Scenario, SuitesPlayAsAWholeSession)
     EXPECT_EQ(s->steps[8].arguments.get("testId"), core::Value(2));
     EXPECT_EQ(s->steps[8].arguments.get("parameters"),
               core::Value(core::Dictionary{{"parameters", core::Dictionary{{"mode", "pass"}}}}));
-    EXPECT_EQ(s->steps[7].arguments.get("value"), core::Value(0.5));
+    // Progress is in percent, as the app's ring takes it.
+    EXPECT_EQ(s->steps[5].arguments.get("value"), core::Value(0));
+    EXPECT_EQ(s->steps[7].arguments.get("value"), core::Value(50));
+    EXPECT_EQ(s->steps[9].arguments.get("value"), core::Value(100));
     EXPECT_TRUE(s->steps.back().arguments.get("code")->isNull());
 }
 

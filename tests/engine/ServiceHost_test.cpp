@@ -108,7 +108,7 @@ TEST_F(ServiceHostTest, ASuiteOfTwoTestsLandsInTheReport)
 
     ASSERT_TRUE(fx.screen->waitFor("archive"));
     auto events = fx.screen->events();
-    for (const char* e : {"enroll", "showIdentifier", "setIdentifier QA-17", "startSuite Sample suite", "progress 0.5",
+    for (const char* e : {"enroll", "showIdentifier", "setIdentifier QA-17", "startSuite Sample suite", "progress 50",
                           "completeSuite Sample suite", "history"})
         EXPECT_NE(std::find(events.begin(), events.end(), e), events.end()) << e;
     ASSERT_EQ(device->history().size(), 1u);

@@ -91,9 +91,25 @@ protected:
 
     std::unique_ptr<orrin::ChildProcess> start(const std::vector<std::string>& arguments)
     {
-        fs::remove(m_scratch / "orrin.out");
         std::vector<std::string> args{"session", "--out", out().string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
+        return spawn(args);
+    }
+
+    // Runs another orrin command to its end; answers its exit code (its output in m_output).
+    int command(const std::vector<std::string>& args)
+    {
+        auto child = spawn(args);
+        if (!child)
+            return -1;
+        auto exit = child->wait();
+        m_output = readFile(m_scratch / "orrin.out");
+        return exit.exited ? exit.code : 128 + exit.signal;
+    }
+
+    std::unique_ptr<orrin::ChildProcess> spawn(const std::vector<std::string>& args)
+    {
+        fs::remove(m_scratch / "orrin.out");
         std::string error;
         auto child = orrin::ChildProcess::spawn({"orrin", (m_build / "bin/orrin").string(), args,
                                                  {{"ORRIN_BIN_DIR", (m_scratch / "bin").string()},
@@ -207,6 +223,22 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
         EXPECT_EQ(dict(&history[0]).get("skipped"), core::Value(false));
         EXPECT_EQ(stateErrors(), std::vector<int64_t>{});
         EXPECT_EQ(dict(daemon().find("sessionSettings")).get("deviceIdentifier"), core::Value("ORRIN-SIM-0001"));
+        if (std::string(c.device) == "watch-regular") {
+            // The regular watch's seeds give the profile its history: the root log's header, the setup
+            // preference and the battery's shutdown records.
+            core::Dictionary system, battery;
+            for (const auto& component : array(host().find("profile"))) {
+                const auto& d = dict(&component);
+                if (d.get("type") == core::Value("System"))
+                    system = d;
+                if (d.get("type") == core::Value("Battery"))
+                    battery = d;
+            }
+            EXPECT_EQ(system.get("lastRestoreDate"), core::Value("2026-11-02T08:30:00Z"));
+            EXPECT_EQ(system.get("lastUpdateDate"), core::Value("2026-12-06T05:46:40Z"));
+            EXPECT_EQ(system.get("setupCompletedDate"), core::Value("2026-11-02T09:12:44Z"));
+            EXPECT_EQ(array(battery.find("shutdownLog")).size(), 3u) << battery.description();
+        }
         // Waiting, the suite running, its progress, complete: a picture of each at least.
         expectScreenshots(4);
         // The table names every test once.
@@ -288,6 +320,18 @@ TEST_F(SessionRun, CtrlCStopsEveryProcessAndStillReports)
     EXPECT_EQ(session().get("outcome"), core::Value("interrupted"));
     EXPECT_NE(m_output.find("interrupted; stopping every process"), std::string::npos);
     expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, ATestAndTheProfileAsANewUserAsksForThem)
+{
+    // No inputs given: the test takes the default scenario's, and gives a result.
+    EXPECT_EQ(command({"test", "4282", "--root", (m_scratch / "test-root").string()}), 0) << m_output;
+    EXPECT_NE(m_output.find("inputs: the default scenario"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("status: 0 ("), std::string::npos) << m_output;
+
+    EXPECT_EQ(command({"profile", "--filter", "Camera", "--root", (m_scratch / "profile-root").string()}), 2);
+    EXPECT_EQ(m_output.rfind("orrin profile: unknown component type Camera", 0), 0u) << m_output;
+    EXPECT_EQ(std::count(m_output.begin(), m_output.end(), '\n'), 1) << m_output;
 }
 
 TEST_F(SessionRun, BadCommandLinesAreOneLineAndExitTwo)

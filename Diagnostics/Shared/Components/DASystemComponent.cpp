@@ -1,5 +1,7 @@
 #include <Diagnostics/Shared/Components/DASystemComponent.h>
 
+#include <Core/TimeZone.h>
+
 #include <Core/Clock.h>
 #include <Core/DateFormat.h>
 #include <Core/Format.h>
@@ -307,13 +309,7 @@ std::string DASystemComponent::localTime() const
 std::string DASystemComponent::localTimeZone() const
 {
     logCall("localTimeZone");
-    if (const char* tz = std::getenv("TZ"); tz && *tz)
-        return std::string(tz[0] == ':' ? tz + 1 : tz);
-    const auto now = static_cast<std::time_t>(core::Date::now().timeIntervalSince1970());
-    std::tm local{};
-    if (localtime_r(&now, &local) && local.tm_zone)
-        return local.tm_zone;
-    return "UTC";
+    return core::TimeZone::localName();
 }
 
 bool DASystemComponent::isInDiagnosticsMode() const

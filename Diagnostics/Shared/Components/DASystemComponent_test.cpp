@@ -256,3 +256,17 @@ TEST(DASystemComponent, TheShellsOrientationIsAsked)
     DASystemComponent::setDeviceInvertedSource(nullptr);
     EXPECT_FALSE(DASystemComponent().deviceInverted());
 }
+
+TEST(DASystemComponent, LocalTimeZoneIsTheZonesName)
+{
+    const char* old = std::getenv("TZ");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    for (const char* tz : {":Asia/Tokyo", "/usr/share/zoneinfo/Asia/Tokyo", ":/usr/share/zoneinfo/Asia/Tokyo"}) {
+        ::setenv("TZ", tz, 1);
+        EXPECT_EQ(DASystemComponent().localTimeZone(), "Asia/Tokyo") << tz;
+    }
+    if (saved)
+        ::setenv("TZ", saved->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+}

@@ -353,6 +353,9 @@ void QPProgressIndicatorView::setAnimating(bool animating, bool skip, bool deter
 
 void QPProgressIndicatorView::setPercentComplete(int percent)
 {
+    // Compared after clamping, so that a value beyond the range sent again does not restart the ring.
+    if (percent >= 0)
+        percent = std::clamp(percent, 1, 100);
     if (percent == m_percentComplete)
         return;
     if (percent < 0) {
@@ -366,7 +369,6 @@ void QPProgressIndicatorView::setPercentComplete(int percent)
         beginSpinUp();
         return;
     }
-    percent = std::clamp(percent, 1, 100);
     if (m_state == Indeterminate) {
         m_nextState = TransitionToDeterminate;
         m_percentComplete = percent;

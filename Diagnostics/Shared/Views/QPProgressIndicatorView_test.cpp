@@ -186,6 +186,22 @@ TEST_F(ProgressRingTest, ValuesAreClampedAndALowerValueRestartsTheRing)
     EXPECT_NEAR(sequence->duration(), 41 / 60.0, 1e-9);
 }
 
+TEST_F(ProgressRingTest, AnOutOfRangeValueSentAgainLeavesTheRingAlone)
+{
+    ringInWindow();
+    ring->setAnimating(true, true, true);
+    ring->setHidden(false);
+    for (int value : {150, 0}) {
+        ring->setPercentComplete(value);
+        time.advance(3);   // the ring has reached the clamped value
+        auto reached = ring->contentView()->layer()->animationForKey("spin-determinate");
+        ring->setPercentComplete(value);
+        EXPECT_EQ(ring->contentView()->layer()->animationForKey("spin-determinate"), reached)
+            << value << ": the same value again started a new sequence";
+        EXPECT_EQ(shownFrame(), V::frameRect(value > 100 ? 134 : 0, 135)) << value;
+    }
+}
+
 TEST_F(ProgressRingTest, ReturningToSpinningDropsTheRingAndUsesTheSpinnerSheet)
 {
     ringInWindow();
