@@ -56,6 +56,7 @@ const std::vector<std::string>& DeviceProfile::knownSections()
         "name", "description", "device", "registry", "hid", "multitouch", "answers", "display", "buttons",
         "wifi", "nearField", "telephony", "joulary", "lobbor", "system", "bundles", "files",
         "sensors", "bluetooth", "accessories", "audio", "applications", "fileSystem", "logs", "preferences",
+        "companion", "passcode",
     };
     return names;
 }

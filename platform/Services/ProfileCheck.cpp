@@ -10,9 +10,12 @@
 #include <Radios/WiFiManager.h>
 #include <Services/Bundles.h>
 #include <Services/FileAttributes.h>
+#include <Services/KFMCompanionLocatorConnection.h>
+#include <Services/KMCAudioRouteTable.h>
 #include <Services/Joulary.h>
 #include <Services/Lobbor.h>
 #include <Services/ProfileCheck.h>
+#include <Services/ProfileConnection.h>
 #include <Services/SystemInfo.h>
 
 namespace services {
@@ -46,6 +49,9 @@ std::vector<core::ErrorPtr> checkDeviceProfile(const core::DeviceProfile& profil
     check<SystemInfo>(profile, errors);
     check<Bundles>(profile, errors);
     check<FileAttributes>(profile, errors);
+    check<KFMCompanionLocatorConnection>(profile, errors);
+    check<KMCAudioRouteTable>(profile, errors);
+    check<ProfileConnection>(profile, errors);
     return errors;
 }
 
