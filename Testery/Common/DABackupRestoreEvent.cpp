@@ -29,7 +29,7 @@ core::Dictionary DABackupRestoreEvent::dictionary() const
     return core::Dictionary{
         {"date", stringOrNull(date)},
         {"engine", stringOrNull(m_engine)},
-        {"code", numberOrNull(core::Value(m_code))},
+        {"code", numberOrNull(m_codeKnown ? std::optional<core::Value>(m_code) : std::nullopt)},
     };
 }
 

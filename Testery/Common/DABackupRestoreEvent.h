@@ -27,11 +27,22 @@ public:
     const std::optional<std::string>& engine() const { return m_engine; }
     void setEngine(std::optional<std::string> engine) { m_engine = std::move(engine); }
     int32_t backupRestoreEventCode() const { return m_code; }
-    void setBackupRestoreEventCode(int32_t code) { m_code = code; }
+    void setBackupRestoreEventCode(int32_t code)
+    {
+        m_code = code;
+        m_codeKnown = true;
+    }
+    // False when the log gave no readable result code: the event's code is then null, not a made-up 0.
+    bool isEventCodeKnown() const { return m_codeKnown; }
+    void setEventCodeUnknown()
+    {
+        m_code = 0;
+        m_codeKnown = false;
+    }
     bool successfulBackup() const { return m_successful; }
     void setSuccessfulBackup(bool successful) { m_successful = successful; }
 
-    // {"date": result-date text or null, "engine": text or null, "code": integer}.
+    // {"date": result-date text or null, "engine": text or null, "code": integer, or null when not known}.
     core::Dictionary dictionary() const;
 
     std::string description() const override;
@@ -49,5 +60,6 @@ private:
     core::Date m_date;
     std::optional<std::string> m_engine;
     int32_t m_code = 0;
+    bool m_codeKnown = true;
     bool m_successful = false;
 };

@@ -25,6 +25,7 @@ TEST(DABackupRestoreLogLine, ReadsSubTypeResultAndEventType)
         bool succeeded;
         int32_t type;
         std::optional<std::string> engine;
+        bool codeKnown = true;   // the event's "code": the number, or null for a missing or garbled result
     };
     const Case cases[] = {
         {"MelodexBackup|0", "MelodexBackup", 0, true, 1000, "Melodex"},
@@ -36,13 +37,13 @@ TEST(DABackupRestoreLogLine, ReadsSubTypeResultAndEventType)
         {"OtherBackup|0", "OtherBackup", 0, true, 1001, std::nullopt},
         {"melodexbackup|0", "melodexbackup", 0, true, 1001, std::nullopt},
         // A result that is missing or not a number is no success, though the lenient reader gives 0.
-        {"MelodexBackup", "MelodexBackup", 0, false, 1000, "Melodex"},
-        {"MelodexBackup|", "MelodexBackup", 0, false, 1000, "Melodex"},
-        {"MelodexBackup|ok", "MelodexBackup", 0, false, 1000, "Melodex"},
-        {"MelodexBackup|0abc", "MelodexBackup", 0, false, 1000, "Melodex"},
+        {"MelodexBackup", "MelodexBackup", 0, false, 1000, "Melodex", false},
+        {"MelodexBackup|", "MelodexBackup", 0, false, 1000, "Melodex", false},
+        {"MelodexBackup|ok", "MelodexBackup", 0, false, 1000, "Melodex", false},
+        {"MelodexBackup|0abc", "MelodexBackup", 0, false, 1000, "Melodex", false},
         // Beyond 32 bits the code is held at the limit, never wrapped to 0.
         {"MelodexBackup|4294967296", "MelodexBackup", 2147483647, false, 1000, "Melodex"},
-        {"", std::nullopt, 0, false, 1001, std::nullopt},
+        {"", std::nullopt, 0, false, 1001, std::nullopt, false},
     };
     for (const auto& c : cases) {
         auto line = backupLine(c.fields);
@@ -51,11 +52,12 @@ TEST(DABackupRestoreLogLine, ReadsSubTypeResultAndEventType)
         EXPECT_EQ(line->backupCode(), c.code) << c.fields;
         EXPECT_EQ(line->didSucceed(), c.succeeded) << c.fields;
         EXPECT_EQ(line->backupRestoreEventType(), c.type) << c.fields;
-        auto event = DABackupRestoreEvent::initWithDate(line->date(), line->eventSubType(), line->didSucceed(),
-                                                        line->backupCode());
+        auto event = line->event();
         EXPECT_EQ(event->engine(), c.engine) << c.fields;
         EXPECT_EQ(event->successfulBackup(), c.succeeded) << c.fields;
         EXPECT_EQ(event->backupRestoreEventCode(), c.code) << c.fields;
+        EXPECT_EQ(event->isEventCodeKnown(), c.codeKnown) << c.fields;
+        EXPECT_EQ(event->dictionary().get("code"), c.codeKnown ? core::Value(c.code) : core::Value::null()) << c.fields;
     }
 }
 

@@ -51,3 +51,11 @@ int32_t DABackupRestoreLogLine::backupRestoreEventType() const
         return kEventTypeBackup;
     return kEventTypeRestore;
 }
+
+std::shared_ptr<DABackupRestoreEvent> DABackupRestoreLogLine::event() const
+{
+    auto made = DABackupRestoreEvent::initWithDate(date(), eventSubType(), didSucceed(), backupCode());
+    if (!hasNumericResult())
+        made->setEventCodeUnknown();
+    return made;
+}

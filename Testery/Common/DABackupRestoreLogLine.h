@@ -1,7 +1,9 @@
 // Testery/Common/DABackupRestoreLogLine.h
 #pragma once
+#include <Testery/Common/DABackupRestoreEvent.h>
 #include <Vexbase/VBLogLine.h>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,4 +33,7 @@ public:
     bool didSucceed() const;
     // 1000 for the two backup sub-types, 1001 for everything else (a line without a sub-type too).
     int32_t backupRestoreEventType() const;
+
+    // The event of this line: its date, sub-type, success and code; the code unknown when hasNumericResult is NO.
+    std::shared_ptr<DABackupRestoreEvent> event() const;
 };

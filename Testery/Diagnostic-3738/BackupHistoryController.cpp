@@ -18,8 +18,7 @@ void BackupHistoryController::parseLogsWithCollector(const std::shared_ptr<VBGen
         auto line = DABackupRestoreLogLine::initWithLogLine(*logLine);
         if (line->backupRestoreEventType() != DABackupRestoreLogLine::kEventTypeBackup)
             return false;
-        auto event = DABackupRestoreEvent::initWithDate(line->date(), line->eventSubType(), line->didSucceed(),
-                                                        line->backupCode());
+        auto event = line->event();
         if (event->successfulBackup())
             DABackupRestoreEvent::keepLatest(latestSuccessful, event);
         DABackupRestoreEvent::keepLatest(latest, event);

@@ -7,6 +7,7 @@ namespace {
 using Run = DACheckRun<BackupHistoryController>;
 
 constexpr auto event = &DABackupRecord::event;
+const core::Value null = core::Value::null();   // the code of a record without a readable result
 
 }
 
@@ -32,9 +33,9 @@ TEST(BackupHistory, LogsToStatusAndEvents)
         {"a failure after a success still passes",
          {{10, {"MelodexBackup", "0"}}, {20, {"MelodexBackup", "9"}}}, 0, event(20, "Melodex", 9),
          event(10, "Melodex", 0)},
-        {"a missing result is no success", {{10, {"MelodexBackup"}}}, -102, event(10, "Melodex", 0), nullptr},
+        {"a missing result is no success", {{10, {"MelodexBackup"}}}, -102, event(10, "Melodex", null), nullptr},
         {"a result that is not a number is no success", {{10, {"NimbrelBackup", "done"}}}, -102,
-         event(10, "Nimbrel", 0), nullptr},
+         event(10, "Nimbrel", null), nullptr},
     };
     for (const auto& c : cases) {
         DACheckWatch watch;

@@ -1,6 +1,7 @@
 #include <Testery/Diagnostic-3744/TemperatureHistoryController.h>
 
 #include <Diagnostics/Shared/Engine/DAValueUtilities.h>
+#include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexbase/VBDateFormatter.h>
 #include <Vexbase/VBThermalLogLine.h>
 #include <cmath>
@@ -34,6 +35,7 @@ void TemperatureHistoryController::parseLogsWithCollector(const std::shared_ptr<
     int64_t responseCode = 0;
     std::shared_ptr<VBThermalLogLine> open;
     core::MutableArray events;
+    const core::Log log = DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests);
     auto malformed = [&] {
         responseCode = 2;
         result()->setStatusCode(-102);
@@ -47,7 +49,10 @@ void TemperatureHistoryController::parseLogsWithCollector(const std::shared_ptr<
         }
         auto thermal = VBThermalLogLine::initWithLogLine(*line);
         // NaN never compares greater, so a garbled temperature cannot become the maximum.
-        if (thermal->maxTemp() > maxTemp)
+        if (!thermal->isMaxTempInRange())
+            log.error("Temperature out of range skipped: %@ at %@", thermal->blankingStringFromFieldAtIndex(
+                          VBThermalLogLine::kMaxTempField), thermal->date());
+        else if (thermal->maxTemp() > maxTemp)
             maxTemp = thermal->maxTemp();
         if (!thermal->isTrapEvent())
             return false;
@@ -57,7 +62,13 @@ void TemperatureHistoryController::parseLogsWithCollector(const std::shared_ptr<
                 malformed();
             open = thermal;
         } else if (open) {
-            total = static_cast<int64_t>(std::trunc(static_cast<double>(total) + thermal->date().timeIntervalSince(open->date())));
+            double seconds = thermal->date().timeIntervalSince(open->date());
+            // An exit dated before its entry would take time off the total: the pair is skipped.
+            if (seconds < 0)
+                log.error("Temperature warning exit at %@ is dated before its entry at %@; pair skipped",
+                          thermal->date(), open->date());
+            else
+                total = static_cast<int64_t>(std::trunc(static_cast<double>(total) + seconds));
             open.reset();
         } else {
             ++warnings;

@@ -41,6 +41,12 @@ TEST(TemperatureHistory, TrapSequencesToStatusAndCounts)
         {"temperatures below zero leave the maximum at 0", {{0, "ThermalLevel", {"-4"}}}, 0, 0, 0, 0, 0},
         {"a garbled temperature is no maximum", {{0, "ThermalLevel", {"hot"}}, {1, "ThermalLevel", {"nan"}}}, 0, 0, 0,
          0, 0},
+        {"a temperature no float can hold is out of range, not the maximum",
+         {{0, "ThermalLevel", {"1e300"}}, {1, "ThermalLevel", {"-1e300"}}, {2, kEnter, {"1e39"}}, {3, kExit, {"35"}}},
+         -101, 1, 1, 1, 35},
+        {"an exit dated before its entry is skipped, taking no time off",
+         {{0, kEnter, {}}, {10, kExit, {}}, {30, kEnter, {}}, {0, kExit, {}}}, -101, 2, 10, 1, 0},
+        {"only a skipped pair: no time in warning", {{30, kEnter, {}}, {0, kExit, {}}}, 0, 1, 0, 0, 0},
     };
     for (const auto& c : cases) {
         DACheckWatch watch;

@@ -21,8 +21,7 @@ void RestoreFromBackupHistoryController::parseLogsWithCollector(const std::share
         if (line->backupRestoreEventType() != DABackupRestoreLogLine::kEventTypeRestore)
             return false;
         sawRestore = true;
-        auto event = DABackupRestoreEvent::initWithDate(line->date(), line->eventSubType(), line->didSucceed(),
-                                                        line->backupCode());
+        auto event = line->event();
         if (event->successfulBackup())
             DABackupRestoreEvent::keepLatest(latestSuccessful, event);
         else

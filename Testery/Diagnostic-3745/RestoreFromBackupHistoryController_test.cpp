@@ -7,6 +7,7 @@ namespace {
 using Run = DACheckRun<RestoreFromBackupHistoryController>;
 
 constexpr auto event = &DABackupRecord::event;
+const core::Value null = core::Value::null();   // the code of a record without a readable result
 
 }
 
@@ -30,14 +31,14 @@ TEST(RestoreHistory, LogsToStatusAndEvents)
         {"restores, none successful", {{10, {"MelodexRestore", "1"}}, {20, {"MelodexRestore", "2"}}}, -102,
          event(20, "Melodex", 2), nullptr},
         // A record with only the date and type: a restore without engine, and, having no result, no success.
-        {"a record with only two fields", {{10, {}}}, -102, event(10, nullptr, 0), nullptr},
+        {"a record with only two fields", {{10, {}}}, -102, event(10, nullptr, null), nullptr},
         {"an unknown sub-type counts as a restore", {{10, {"CloudRestore", "0"}}}, 0, event(10, nullptr, 0),
          event(10, nullptr, 0)},
         {"two restores with the same date: the first read stays",
          {{10, {"NimbrelRestore", "0"}}, {10, {"MelodexRestore", "0"}}}, 0, event(10, "Nimbrel", 0),
          event(10, "Nimbrel", 0)},
         {"a garbled result is a failure", {{10, {"MelodexRestore", "0"}}, {20, {"MelodexRestore", "x"}}}, -101,
-         event(20, "Melodex", 0), event(10, "Melodex", 0)},
+         event(20, "Melodex", null), event(10, "Melodex", 0)},
     };
     for (const auto& c : cases) {
         DACheckWatch watch;

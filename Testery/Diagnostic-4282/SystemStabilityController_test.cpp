@@ -118,6 +118,7 @@ TEST(SystemStability, DateWindow)
         const char* name;
         core::Dictionary extra;
         std::optional<core::Date> min, max;
+        std::vector<std::string> logged = {};   // lines that must be logged
     };
     const Case cases[] = {
         {"defaults", {}, defaultMin, now},
@@ -126,17 +127,23 @@ TEST(SystemStability, DateWindow)
          now.addingTimeInterval(-30 * 86400), now},
         {"maxDate replaces now", {{"maxDate", resultDateText(now.addingTimeInterval(-3600))}}, defaultMin,
          now.addingTimeInterval(-3600)},
-        {"unparsable strings open both ends", {{"minDate", "last week"}, {"maxDate", "today"}}, std::nullopt,
-         std::nullopt},
+        {"unparsable strings open both ends, saying so", {{"minDate", "last week"}, {"maxDate", "today"}}, std::nullopt,
+         std::nullopt,
+         {"[minDate] is not a date; the window has no start: last week",
+          "[maxDate] is not a date; the window has no end: today"}},
         {"dates that are not strings keep the defaults", {{"minDate", 5}, {"maxDate", core::Array{}}}, defaultMin, now},
     };
     for (const auto& c : cases) {
         core::MutableDictionary p(parameters());
         p.addEntries(c.extra);
+        core::LogCapture capture;
         auto run = Run::validate(p.build());
         ASSERT_TRUE(run.valid) << c.name;
         EXPECT_EQ(run.inputs->minDate(), c.min) << c.name;
         EXPECT_EQ(run.inputs->maxDate(), c.max) << c.name;
+        auto texts = capture.texts();
+        for (const auto& line : c.logged)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << c.name << ": " << line;
     }
 }
 

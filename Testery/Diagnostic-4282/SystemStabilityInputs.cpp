@@ -69,15 +69,19 @@ bool SystemStabilityInputs::validateAndInitializeParameters(const core::Dictiona
     auto format = VBDateFormatter::sharedFormatter()->formatterWithType(VBDateFormat::kResultDate);
     const core::Date now = core::Date::now();
     m_maxDate = now;
-    if (const core::Value* max = parameters.find("maxDate"); max && max->isString())
+    if (const core::Value* max = parameters.find("maxDate"); max && max->isString()) {
         m_maxDate = format->dateFromString(*max->ifString());
-    else
+        if (!m_maxDate)
+            checkLog().error("[%@] is not a date; the window has no end: %@", "maxDate", *max);
+    } else
         checkLog().error("[%@] parameter missing or is not a string: %@", "maxDate", valueOrNull(parameters, "maxDate"));
 
     const core::Date defaultMin = now.addingTimeInterval(-kDefaultWindow);
     m_minDate = defaultMin;
     if (const core::Value* min = parameters.find("minDate"); min && min->isString()) {
         auto parsed = format->dateFromString(*min->ifString());
+        if (!parsed)
+            checkLog().error("[%@] is not a date; the window has no start: %@", "minDate", *min);
         if (!parsed || *parsed <= defaultMin)
             m_minDate = parsed;
     } else {

@@ -1,6 +1,8 @@
 // platform/Vexbase/VBThermalLogLine.h
 #pragma once
 #include <Vexbase/VBLogLine.h>
+#include <cmath>
+#include <limits>
 
 // A thermal record: "ThermalUIAlertEnter" (the watch entered its temperature trap), "ThermalUIAlertExit" (it left
 // it) or "ThermalLevel"; field 2 is the highest temperature seen, in degrees Celsius.
@@ -17,7 +19,20 @@ public:
         return std::make_shared<VBThermalLogLine>(line);
     }
 
-    float maxTemp() const { return static_cast<float>(doubleFromFieldAtIndex(kMaxTempField)); }
+    // The temperature as a float; NaN when the field holds a number no float can hold (it never compares
+    // greater, so it cannot become a maximum). Converting such a number would be undefined behaviour.
+    float maxTemp() const
+    {
+        double value = doubleFromFieldAtIndex(kMaxTempField);
+        if (!isMaxTempInRange())
+            return std::numeric_limits<float>::quiet_NaN();
+        return static_cast<float>(value);
+    }
+    bool isMaxTempInRange() const
+    {
+        double value = doubleFromFieldAtIndex(kMaxTempField);
+        return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+    }
     bool isTrapEvent() const { return type() == kTrapEntryType || type() == kTrapExitType; }
     bool isTrapEntry() const { return type() == kTrapEntryType; }
 };

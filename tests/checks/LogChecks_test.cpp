@@ -68,7 +68,7 @@ core::Value value(const Outcome& o, const std::string& key)
     return o.result ? o.result->data().get(key).value_or(core::Value("<missing>")) : core::Value("<no result>");
 }
 
-core::Dictionary event(const char* date, const char* engine, int code)
+core::Dictionary event(const char* date, const char* engine, core::Value code)
 {
     return core::Dictionary{{"date", date}, {"engine", engine}, {"code", code}};
 }
@@ -165,8 +165,8 @@ TEST(LogChecksAcrossProcesses, EveryCheckCopesWithTheFaultyWatch)
     };
     const Case cases[] = {
         {3738, {}, -102, [](const Outcome& o) {
-             EXPECT_EQ(value(o, "lastBackupEvent"), core::Value(event("2026-12-14T11:00:00Z", "Nimbrel", 0)))
-                 << "a backup without result is the latest, and no success";
+             EXPECT_EQ(value(o, "lastBackupEvent"), core::Value(event("2026-12-14T11:00:00Z", "Nimbrel", core::Value::null())))
+                 << "a backup without result is the latest, and no success: its code is not known";
              EXPECT_EQ(value(o, "lastSuccessfulBackupEvent"), core::Value::null());
          }},
         {3745, {}, -102, [](const Outcome& o) {

@@ -16,8 +16,9 @@ struct DABackupRecord {
             watch.record(fixtureDate(record.at), "backup", record.fields);
     }
 
-    // The reported event: its date text, its engine (null when the record names none) and its result code.
-    static core::Value event(double at, const char* engine, int code)
+    // The reported event: its date text, its engine (null when the record names none) and its result code (null
+    // when the record has none that reads as a number).
+    static core::Value event(double at, const char* engine, core::Value code)
     {
         return core::Dictionary{{"date", resultDateText(fixtureDate(at))},
                                 {"engine", engine ? core::Value(engine) : core::Value::null()},
