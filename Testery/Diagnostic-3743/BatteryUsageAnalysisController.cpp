@@ -1,8 +1,10 @@
 #include <Testery/Diagnostic-3743/BatteryUsageAnalysisController.h>
 
+#include <Core/Clock.h>
 #include <Core/RunLoop.h>
 #include <Core/TempFiles.h>
 #include <Core/Uuid.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
 #include <Services/Joulary.h>
@@ -10,10 +12,12 @@
 #include <Services/GzipFileCompressor.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexbase/VBMutableArchive.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,22 +33,8 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Opens a file for reading only when it is a regular file, never through a link and never blocking on a
-// pipe. -1 with errno set otherwise.
-int openRegularFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
+// Folders below the archives folder deeper than this are not entered (each level holds a descriptor).
+constexpr int kMaxWalkDepth = 64;
 
 }
 
@@ -72,7 +62,13 @@ std::optional<core::Dictionary> BatteryUsageAnalysisController::logQuery(const s
 
 std::optional<std::string> BatteryUsageAnalysisController::hostPathOf(const std::string& watchPath) const
 {
-    return core::WatchPath::hostPath(watchPath);
+    // Its place under the root as text, links not resolved: every open of it goes through WatchFileOpener, which
+    // refuses a link on the way instead of following it out of the working folder.
+    auto root = core::WatchPath::root();
+    auto normal = core::WatchPath::normalize(watchPath);
+    if (!root || !normal)
+        return std::nullopt;
+    return *normal == "/" ? *root : *root + *normal;
 }
 
 bool BatteryUsageAnalysisController::isInsideWorkingDirectory(const std::string& watchPath) const
@@ -86,13 +82,18 @@ bool BatteryUsageAnalysisController::createWorkingDirectories()
 {
     if (m_temporaryDirectory.empty())
         m_temporaryDirectory = core::WatchPath::temporaryDirectory();
-    // Folders of earlier runs that ended before their teardown. Links are removed, never followed.
+    // Folders of earlier runs that ended before their teardown; a folder whose run is still going holds its
+    // lock and stays. Links are removed, never followed.
     const std::string earlierPrefix = std::string(kWorkingDirectoryName) + ".";
     if (auto names = core::WatchFileSystem::listDirectory(m_temporaryDirectory)) {
         for (const auto& name : *names) {
             if (name.rfind(earlierPrefix, 0) != 0)
                 continue;
-            if (auto host = hostPathOf(m_temporaryDirectory + "/" + name))
+            const std::string earlier = m_temporaryDirectory + "/" + name;
+            core::FileDescriptor lock = core::WatchFileOpener::openDirectory(earlier);
+            if (lock.valid() && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+                continue;   // a live run
+            if (auto host = hostPathOf(earlier))
                 core::WatchFileSystem::removeHostTree(*host);
         }
     }
@@ -101,7 +102,10 @@ bool BatteryUsageAnalysisController::createWorkingDirectories()
     if (made) {
         m_workingDirectory = *made;
         m_archivesDirectory = m_workingDirectory + "/archives/";
-        ok = core::WatchFileSystem::makeDirectories(m_archivesDirectory, 0700);
+        // Held until teardown: while it is, no other run sweeps this folder away.
+        m_workingLock = core::WatchFileOpener::openDirectory(m_workingDirectory);
+        ok = m_workingLock.valid() && ::flock(m_workingLock.get(), LOCK_EX | LOCK_NB) == 0 &&
+             core::WatchFileSystem::makeDirectories(m_archivesDirectory, 0700);
     }
     if (!ok) {
         result()->setStatusCode(-908);
@@ -110,34 +114,61 @@ bool BatteryUsageAnalysisController::createWorkingDirectories()
     return ok;
 }
 
+bool BatteryUsageAnalysisController::waitRetryInterval()
+{
+    // In short steps, so that a cancel ends the wait at once rather than after the whole interval.
+    constexpr double kStep = 0.05;
+    auto clock = core::Clock::current();
+    const double deadline = clock->monotonic() + kCurrentLogRetryInterval;
+    while (!isCancelled()) {
+        double remaining = deadline - clock->monotonic();
+        if (remaining <= 0)
+            break;
+        core::RunLoop::current()->runFor(std::min(kStep, remaining));
+    }
+    return !isCancelled();
+}
+
+int BatteryUsageAnalysisController::compressFile(int inputFd, int outputFd)
+{
+    return services::GzipFileCompressor::compressFile(inputFd, outputFd, kCompressionLevel);
+}
+
 std::optional<std::string> BatteryUsageAnalysisController::archiveLogFile(const std::string& path)
 {
     const std::string out = path + ".gz";
-    int input = -1;
+    core::FileDescriptor in;
     for (int attempt = 1; attempt <= kCurrentLogNumberOfRetries; ++attempt) {
         checkLog().log("[Archive] Attempting to open file for reading.");
-        input = openRegularFile(path);
-        int openError = errno;
+        // Beneath the watch root with no link followed, a regular file only, never blocking on a FIFO.
+        core::ErrorPtr openError;
+        in = core::WatchFileOpener::openHostForReading(path, &openError);
+        int code = in.valid() ? 0 : (openError ? static_cast<int>(openError->code()) : EIO);
+        if (code == ELOOP || code == EPERM) {
+            // A link on the way: what it leads to is not the copy asked for, now or later.
+            checkLog().error("[ERROR] Cannot open read file [%@] for reading: (%d) %s", path, code, std::strerror(code));
+            result()->setStatusCode(-909);
+            return std::nullopt;
+        }
         // The service may still be writing its copy: every attempt, the successful one too, is followed by
         // the wait.
-        core::RunLoop::current()->runFor(kCurrentLogRetryInterval);
-        if (input >= 0)
+        if (!waitRetryInterval())
+            return std::nullopt;
+        if (in.valid())
             break;
-        checkLog().error("[ERROR] Cannot open read file [%@] for reading: (%d) %s", path, openError,
-                         std::strerror(openError));
+        checkLog().error("[ERROR] Cannot open read file [%@] for reading: (%d) %s", path, code, std::strerror(code));
     }
-    if (input < 0) {
+    if (!in.valid()) {
         result()->setStatusCode(-907);
         return std::nullopt;
     }
-    core::FileDescriptor in(input);
-    core::FileDescriptor output(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    core::FileDescriptor output = core::WatchFileOpener::openHost(out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!output.valid()) {
         checkLog().error("[ERROR] Cannot open write stream for file: %@", out);
         result()->setStatusCode(-906);
         return std::nullopt;
     }
-    if (services::GzipFileCompressor::compressFile(in.get(), output.get(), kCompressionLevel) != 0) {
+    if (compressFile(in.get(), output.get()) != 0) {
         checkLog().error("[Archive] Failed to archive file: %@", path);
         result()->setStatusCode(-904);
         return std::nullopt;
@@ -169,12 +200,13 @@ std::optional<std::string> BatteryUsageAnalysisController::writeCurrentJoulary()
         return std::nullopt;
     }
     auto compressed = archiveLogFile(*host);
-    core::WatchFileSystem::removeHostTree(*host);
+    // Removed in its folder opened beneath the root: a link planted on the way cannot point this elsewhere.
+    core::WatchFileSystem::removeHostFile(*host);
     return compressed;
 }
 
 void BatteryUsageAnalysisController::enumerateArchivedJoularysWithBlock(
-    const std::function<void(const std::string& hostPath)>& handler)
+    const std::function<void(const std::string& hostPath)>& handler, const UnreadableHandler& unreadable)
 {
     auto output = logQuery("Archives", core::Dictionary{{"folder", m_archivesDirectory}});
     const core::Value* folder = output ? output->find("folder") : nullptr;
@@ -183,18 +215,90 @@ void BatteryUsageAnalysisController::enumerateArchivedJoularysWithBlock(
         checkLog().error("[ERROR] Failed to get archived logs.");
         return;
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    // The walk does not enter linked folders; entries that are links are not regular files here.
-    for (fs::recursive_directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        if (!it->is_regular_file(statusError) || it->is_symlink(statusError))
-            continue;
-        std::string relative = it->path().lexically_relative(*host).string();
-        if (endsWith(relative, ".JYSQL.gz"))
-            handler(it->path().string());
+    core::ErrorPtr error;
+    core::FileDescriptor top = core::WatchFileOpener::openDirectory(m_archivesDirectory, &error);
+    std::string base = *host;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (!top.valid()) {
+        if (unreadable)
+            unreadable(base, error);
+        return;
     }
-    checkLog().log("[Joulary] Gathering archived joularys completed successfully");
+    bool everyFolderRead = true;
+    walkArchives(top.release(), base, "", 0, handler, [&](const std::string& path, const core::ErrorPtr& why) {
+        everyFolderRead = false;
+        if (unreadable)
+            unreadable(path, why);
+    });
+    if (everyFolderRead)
+        checkLog().log("[Joulary] Gathering archived joularys completed successfully");
+    else
+        checkLog().error("[ERROR] Gathering archived joularys could not read every folder.");
+}
+
+void BatteryUsageAnalysisController::walkArchives(int dirFd, const std::string& hostDir, const std::string& relative,
+                                                  int depth, const std::function<void(const std::string&)>& handler,
+                                                  const UnreadableHandler& unreadable)
+{
+    // Takes over dirFd. Entries are looked at in name order, links skipped (never followed); a folder or
+    // file that cannot be opened is reported and the walk goes on with the rest.
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        if (unreadable)
+            unreadable(hostDir, core::fileError(errno, "Cannot read the folder", hostDir));
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        if (isCancelled())
+            break;
+        const std::string path = hostDir + "/" + name;
+        const std::string below = relative.empty() ? name : relative + "/" + name;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            int child = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0 || depth >= kMaxWalkDepth) {
+                int code = child < 0 ? errno : ELOOP;
+                if (child >= 0)
+                    ::close(child);
+                if (unreadable)
+                    unreadable(path, core::fileError(code, "Cannot read the folder", path));
+                continue;
+            }
+            walkArchives(child, path, below, depth + 1, handler, unreadable);
+        } else if (S_ISREG(st.st_mode) && endsWith(below, ".JYSQL.gz")) {
+            handler(path);
+        }
+    }
+    ::closedir(dir);
+}
+
+std::string BatteryUsageAnalysisController::entryFolder(const std::string& archivesHost, const std::string& file)
+{
+    // Entries keep their place below the archives folder, so that two months' files of one name both stay.
+    std::string folder = kArchivePrefix;
+    if (!archivesHost.empty() && file.compare(0, archivesHost.size(), archivesHost) == 0) {
+        std::string relative = file.substr(archivesHost.size());
+        size_t slash = relative.rfind('/');
+        if (slash != std::string::npos && slash > 0) {
+            std::string dir = relative.substr(0, slash);
+            while (!dir.empty() && dir.front() == '/')
+                dir.erase(0, 1);
+            if (!dir.empty())
+                folder += "/" + dir;
+        }
+    }
+    return folder;
 }
 
 std::optional<std::string> BatteryUsageAnalysisController::collectLogFile()
@@ -214,17 +318,26 @@ std::optional<std::string> BatteryUsageAnalysisController::collectLogFile()
         ok = false;
     }
     if (ok && !isCancelled()) {
-        enumerateArchivedJoularysWithBlock([&](const std::string& file) {
-            if (isCancelled())
-                return;
-            checkLog().log("[Joulary] Adding joulary archive file: %@", file);
-            core::ErrorPtr addError;
-            if (!archive->addURL(file, kArchivePrefix, &addError)) {
-                ok = false;
-                checkLog().error("[ERROR] Failed to find logs with error: %@", addError);
-                result()->setStatusCode(DASharedTestStatusHelper::statusCodeForArchiveError(addError));
-            }
-        });
+        const std::string archivesHost = hostPathOf(m_archivesDirectory).value_or("");
+        auto failedAdd = [&](const core::ErrorPtr& addError) {
+            ok = false;
+            checkLog().error("[ERROR] Failed to find logs with error: %@", addError);
+            result()->setStatusCode(DASharedTestStatusHelper::statusCodeForArchiveError(addError));
+        };
+        enumerateArchivedJoularysWithBlock(
+            [&](const std::string& file) {
+                if (isCancelled())
+                    return;
+                checkLog().log("[Joulary] Adding joulary archive file: %@", file);
+                core::ErrorPtr addError;
+                if (!archive->addURL(file, entryFolder(archivesHost, file), &addError))
+                    failedAdd(addError);
+            },
+            [&](const std::string& path, const core::ErrorPtr& why) {
+                // What cannot be read cannot be added: the same failure as a file the archive could not take.
+                failedAdd(core::Error::create(VBMutableArchive::kErrorDomain, VBMutableArchive::kErrorFileUnreadable,
+                                              "cannot read " + path + (why ? ": " + why->localizedDescription() : "")));
+            });
     }
     std::optional<std::string> written;
     if (ok && !isCancelled()) {
@@ -236,7 +349,7 @@ std::optional<std::string> BatteryUsageAnalysisController::collectLogFile()
         }
     }
     if (current)
-        core::WatchFileSystem::removeHostTree(*current);
+        core::WatchFileSystem::removeHostFile(*current);
     return written;
 }
 
@@ -260,4 +373,5 @@ void BatteryUsageAnalysisController::teardown()
         return;
     if (auto host = hostPathOf(m_workingDirectory))
         core::WatchFileSystem::removeHostTree(*host);
+    m_workingLock.reset();
 }

@@ -1,5 +1,7 @@
 // Testery/Diagnostic-3743/BatteryUsageAnalysisController.h
 #pragma once
+#include <Core/Error.h>
+#include <Core/TempFiles.h>
 #include <Core/Value.h>
 #include <Vexkit/VKDiagnosticController.h>
 #include <functional>
@@ -22,8 +24,12 @@ inline constexpr double kCurrentLogRetryInterval = 5.0;
 //   -2009 .. -2000, -999  the archive writer failed
 //
 // The working directory is a private folder made fresh for each run in the watch's temporary folder
-// ("com.tamber.Testery.Diagnostic-3743.XXXXXXXX"), removed in teardown without following links. Only
-// regular files are read; the service's answers are checked against what was asked.
+// ("com.tamber.Testery.Diagnostic-3743.XXXXXXXX"), locked while the run lives and removed in teardown without
+// following links; a run sweeps earlier runs' folders only when no live run holds their lock. Every file is
+// opened beneath the watch root with no link followed; only regular files are read; the service's answers are
+// checked against what was asked (a link on the way to the copy is -909). Archived files keep their folder
+// below the archives folder in their entry names. A folder below it that cannot be read fails the check like
+// a file the archive cannot take (-2005), and the walk goes on.
 class BatteryUsageAnalysisController : public VKDiagnosticController {
 public:
     static constexpr const char* kWorkingDirectoryName = "com.tamber.Testery.Diagnostic-3743";
@@ -44,16 +50,27 @@ public:
     std::optional<std::string> collectLogFile();
     // Host path of the compressed current copy, or absent.
     std::optional<std::string> writeCurrentJoulary();
-    // Calls the handler with the host path of each archived history file.
-    void enumerateArchivedJoularysWithBlock(const std::function<void(const std::string& hostPath)>& handler);
+    using UnreadableHandler = std::function<void(const std::string& hostPath, const core::ErrorPtr& why)>;
+    // Calls the handler with the host path of each archived history file, in name order; `unreadable` with each
+    // folder below the archives folder that could not be read (the walk goes on past it). Links are skipped.
+    void enumerateArchivedJoularysWithBlock(const std::function<void(const std::string& hostPath)>& handler,
+                                            const UnreadableHandler& unreadable = {});
     // Host path of the gzip-compressed copy of a file, or absent after storing a failure status.
     std::optional<std::string> archiveLogFile(const std::string& hostPath);
 
 protected:
     // The power-usage history service's query (service 32).
     virtual std::optional<core::Dictionary> queryJoulary(const std::string& name, const core::Dictionary& input);
+    // The platform's gzip compression at kCompressionLevel; 0 on success.
+    virtual int compressFile(int inputFd, int outputFd);
 
 private:
+    // Waits kCurrentLogRetryInterval on the run loop; answers NO at once when the check is cancelled meanwhile.
+    bool waitRetryInterval();
+    void walkArchives(int dirFd, const std::string& hostDir, const std::string& relative, int depth,
+                      const std::function<void(const std::string&)>& handler, const UnreadableHandler& unreadable);
+    // "JYArchive" followed by the file's folder below the archives folder.
+    static std::string entryFolder(const std::string& archivesHost, const std::string& file);
     std::optional<core::Dictionary> logQuery(const std::string& name, const core::Dictionary& input);
     bool isInsideWorkingDirectory(const std::string& watchPath) const;
     std::optional<std::string> hostPathOf(const std::string& watchPath) const;
@@ -61,4 +78,5 @@ private:
     std::string m_temporaryDirectory;
     std::string m_workingDirectory;
     std::string m_archivesDirectory;
+    core::FileDescriptor m_workingLock;   // the working folder, locked while this run lives
 };

@@ -1,11 +1,15 @@
 #include <Core/Log.h>
+#include <Core/RunLoop.h>
+#include <Core/testing/ReadPermissionsEnforced.h>
 #include <Core/VirtualClock.h>
 #include <Services/Joulary.h>
 #include <Testery/Common/testing/DAArchiveListing.h>
 #include <Testery/Common/testing/DACheckHarness.h>
 #include <Services/testing/Gunzip.h>
 #include <Testery/Diagnostic-3743/BatteryUsageAnalysisController.h>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 using services::Joulary;
@@ -72,7 +76,7 @@ TEST(BatteryUsageArchive, PacksTheCompressedCurrentCopyWithTheArchivedFiles)
     std::string current = currentEntry(listing);
     EXPECT_EQ(gunzip(entryContents(listing, current)), "current history\n");
     EXPECT_EQ(entryContents(listing, "JYArchive/2026-12-01.JYSQL.gz"), "gz-one");
-    EXPECT_EQ(entryContents(listing, "JYArchive/2026-11-01.JYSQL.gz"), "gz-two");
+    EXPECT_EQ(entryContents(listing, "JYArchive/older/2026-11-01.JYSQL.gz"), "gz-two") << "named below the folder";
 
     // The copies are gone already; the working folder is private and goes with teardown.
     fs::path working = *core::WatchPath::hostPath(run.controller->workingDirectory());
@@ -152,7 +156,7 @@ TEST(BatteryUsageArchive, OnlyRegularFilesNamedJYSQLgzAreCollected)
     auto listing = DAArchiveListing::read(run.files()[0]);
     std::vector<std::string> names = listing.names();
     std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = {"JYArchive/2026-11-01.JYSQL.gz", "JYArchive/2026-12-01.JYSQL.gz",
+    std::vector<std::string> expected = {"JYArchive/older/2026-11-01.JYSQL.gz", "JYArchive/2026-12-01.JYSQL.gz",
                                          currentEntry(listing)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
@@ -220,7 +224,7 @@ TEST(BatteryUsageArchive, FailuresOfTheCurrentCopy)
              fs::create_symlink("real.JYSQL", *core::WatchPath::hostPath(c.workingDirectory()) + "/link.JYSQL");
              return core::Dictionary{{"path", p}};
          },
-         -907, 50},
+         -909, 0},
         {"the compressed file cannot be written",
          [](Answering&, const core::Dictionary& input) {
              std::string p = *input.get("path")->ifString();
@@ -326,4 +330,160 @@ TEST(BatteryUsageArchive, CancellationStoresNothing)
         for (const auto& name : *tmp)
             EXPECT_NE(name.rfind("com.tamber.behaviorscan.", 0), 0u) << "no archive was written";
     }
+}
+
+TEST(BatteryUsageArchive, ALinkPlantedInTheWorkingFolderLeadsNothingOutOfItNorDeletesIt)
+{
+    core::VirtualTime time;
+    DACheckWatch watch;
+    History history;
+    std::string secret = watch.writeFile("/var/mobile/Library/secret.db", "the wearer's data");
+    auto run = DACheckRun<Answering>::run({}, [](Answering& check) {
+        check.safeLogFile = [](Answering& c, const core::Dictionary&) {
+            // A folder link inside the working folder to another folder of the watch: as text the answer lies
+            // inside the working folder.
+            fs::create_directory_symlink(*core::WatchPath::hostPath("/var/mobile/Library"),
+                                         *core::WatchPath::hostPath(c.workingDirectory()) + "/sub");
+            return core::Dictionary{{"path", c.workingDirectory() + "/sub/secret.db"}};
+        };
+    });
+    EXPECT_EQ(run.status(), -909);
+    EXPECT_TRUE(run.files().empty());
+    ASSERT_TRUE(fs::exists(secret)) << "what the link leads to is never removed";
+    EXPECT_EQ(*core::WatchFileSystem::readFile("/var/mobile/Library/secret.db"), "the wearer's data");
+}
+
+TEST(BatteryUsageArchive, SameNamesInDifferentMonthsAreBothKept)
+{
+    core::VirtualTime time;
+    DACheckWatch watch;
+    History history;
+    history.joulary->setArchives(std::vector<Joulary::ArchiveFile>{
+        {"2026-11/history.JYSQL.gz", "november"},
+        {"2026-12/history.JYSQL.gz", "december"},
+    });
+    auto run = Run::run();
+    ASSERT_EQ(run.status(), 0);
+    auto listing = DAArchiveListing::read(run.files().at(0));
+    EXPECT_EQ(entryContents(listing, "JYArchive/2026-11/history.JYSQL.gz"), "november");
+    EXPECT_EQ(entryContents(listing, "JYArchive/2026-12/history.JYSQL.gz"), "december");
+    EXPECT_EQ(listing.entries.size(), 3u);
+}
+
+TEST(BatteryUsageArchive, WhatCannotBeReadFailsTheCheckAndTheWalkGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* locked;   // below the archives folder, made mode 000
+    };
+    const Case cases[] = {
+        {"an unreadable folder", "b-locked"},
+        {"an unreadable file", "b-locked/2026-11.JYSQL.gz"},
+    };
+    for (const auto& c : cases) {
+        core::VirtualTime time;
+        DACheckWatch watch;
+        History history;
+        history.joulary->setArchives(std::vector<Joulary::ArchiveFile>{});
+        std::weak_ptr<BatteryUsageAnalysisController> check;
+        history.joulary->setQueryHook([&](const std::string& name) {
+            auto controller = check.lock();
+            if (!controller || name != "Archives")
+                return;
+            fs::path folder = *core::WatchPath::hostPath(controller->archivesDirectory());
+            for (const char* file : {"a/2026-10.JYSQL.gz", "b-locked/2026-11.JYSQL.gz", "c/2026-12.JYSQL.gz"}) {
+                fs::create_directories((folder / file).parent_path());
+                std::ofstream(folder / file) << file;
+            }
+            fs::permissions(folder / c.locked, fs::perms::none);
+        });
+        core::LogCapture capture;
+        std::optional<DACheckRun<BatteryUsageAnalysisController>> run;
+        {
+            core::testing::ReadPermissionsEnforced enforced;
+            run = Run::run({}, [&](BatteryUsageAnalysisController& controller) {
+                check = std::static_pointer_cast<BatteryUsageAnalysisController>(controller.shared_from_this());
+            }, /*teardown=*/false);
+        }
+        EXPECT_EQ(run->status(), -2005) << c.name << ": the status of a file the archive could not take";
+        EXPECT_TRUE(run->files().empty()) << c.name;
+        auto texts = capture.texts();
+        bool walkedOn = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("Adding joulary archive file") != std::string::npos && t.find("2026-12.JYSQL.gz") != std::string::npos;
+        });
+        EXPECT_TRUE(walkedOn) << c.name << ": the folder after the unreadable one was still walked";
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "[Joulary] Gathering archived joularys completed successfully"),
+                  c.locked == std::string("b-locked") ? 0 : 1)
+            << c.name;
+        fs::permissions(fs::path(*core::WatchPath::hostPath(run->controller->archivesDirectory())) / c.locked,
+                        fs::perms::owner_all, fs::perm_options::add);
+        run->controller->teardown();
+    }
+}
+
+// The compression replaced by the test.
+class FailingCompression : public BatteryUsageAnalysisController {
+protected:
+    int compressFile(int, int) override { return 1; }
+};
+
+TEST(BatteryUsageArchive, ACompressionFailureIs904)
+{
+    core::VirtualTime time;
+    DACheckWatch watch;
+    History history;
+    auto run = DACheckRun<FailingCompression>::run();
+    EXPECT_EQ(run.status(), -904);
+    EXPECT_TRUE(run.files().empty());
+    EXPECT_EQ(history.joulary->queryCount("Archives"), 0);
+}
+
+TEST(BatteryUsageArchive, ALiveRunsFolderIsNotSweptByAnother)
+{
+    core::VirtualTime time;
+    DACheckWatch watch;
+    History history;
+    auto first = std::make_shared<BatteryUsageAnalysisController>();
+    first->setupWithInputs(nullptr, nullptr);
+    ASSERT_TRUE(first->createWorkingDirectories());
+    const std::string live = first->workingDirectory();
+    watch.writeFile(live + "/archives/in-use.JYSQL.gz", "in use");
+
+    auto second = Run::run();
+    EXPECT_EQ(second.status(), 0);
+    EXPECT_TRUE(core::WatchFileSystem::exists(live + "/archives/in-use.JYSQL.gz")) << "the live run keeps its folder";
+
+    first->teardown();
+    EXPECT_FALSE(core::WatchFileSystem::exists(live));
+    auto third = Run::run();
+    EXPECT_EQ(third.status(), 0);
+}
+
+TEST(BatteryUsageArchive, ACancelDuringTheRetriesEndsTheWaitAtOnce)
+{
+    core::VirtualTime time;
+    DACheckWatch watch;
+    History history;
+    core::LogCapture capture;
+    double before = time.monotonic();
+    std::string working;
+    auto run = DACheckRun<Answering>::run({}, [&](Answering& check) {
+        check.safeLogFile = [&](Answering& c, const core::Dictionary&) {
+            working = c.workingDirectory();
+            std::weak_ptr<Answering> weak = std::static_pointer_cast<Answering>(c.shared_from_this());
+            core::RunLoop::current()->performAfter(7, [weak] {
+                if (auto cancelled = weak.lock())
+                    cancelled->vk_cancel();
+            });
+            return core::Dictionary{{"path", c.workingDirectory() + "/never.JYSQL"}};
+        };
+    });
+    double waited = time.monotonic() - before;
+    EXPECT_GE(waited, 6.999);
+    EXPECT_LT(waited, 7.1) << "the wait ends with the cancel, not after its interval or all ten";
+    EXPECT_EQ(run.status(), std::nullopt);
+    EXPECT_TRUE(run.files().empty());
+    auto texts = capture.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "[Archive] Attempting to open file for reading."), 2);
+    EXPECT_FALSE(core::WatchFileSystem::exists(working)) << "teardown ran";
 }

@@ -1,5 +1,6 @@
 #include <Core/WatchFileSystem.h>
 
+#include <Core/WatchFileOpener.h>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -124,14 +125,9 @@ bool WatchFileSystem::makeDirectories(std::string_view watchPath, mode_t mode, E
 
 std::optional<std::string> WatchFileSystem::readFile(std::string_view watchPath, ErrorPtr* error, size_t maxBytes)
 {
-    auto host = WatchPath::hostPath(watchPath, error);
-    if (!host)
+    FileDescriptor fd = WatchFileOpener::openForReading(watchPath, error);
+    if (!fd.valid())
         return std::nullopt;
-    FileDescriptor fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        setError(error, fileError(errno, "Cannot open", watchPath));
-        return std::nullopt;
-    }
     std::string out;
     char buffer[65536];
     for (;;) {
@@ -225,6 +221,41 @@ bool WatchFileSystem::removeTree(std::string_view watchPath, ErrorPtr* error)
     }
     auto host = WatchPath::hostPath(watchPath, error);
     return host && removeHostTree(*host, error);
+}
+
+bool WatchFileSystem::removeFile(std::string_view watchPath, ErrorPtr* error)
+{
+    auto normal = WatchPath::normalize(watchPath);
+    if (!normal || *normal == "/") {
+        setError(error, fileError(EINVAL, "Not a file of the watch", watchPath));
+        return false;
+    }
+    size_t slash = normal->rfind('/');
+    std::string folder = slash == 0 ? "/" : normal->substr(0, slash);
+    std::string name = normal->substr(slash + 1);
+    ErrorPtr openError;
+    FileDescriptor dir = WatchFileOpener::openDirectory(folder, &openError);
+    if (!dir.valid()) {
+        if (openError && openError->code() == ENOENT)
+            return true;
+        setError(error, openError);
+        return false;
+    }
+    if (::unlinkat(dir.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        setError(error, fileError(errno, "Cannot remove", watchPath));
+        return false;
+    }
+    return true;
+}
+
+bool WatchFileSystem::removeHostFile(const std::string& hostPath, ErrorPtr* error)
+{
+    auto watch = WatchPath::watchPath(hostPath);
+    if (!watch) {
+        setError(error, fileError(EPERM, "Not inside the watch root", hostPath));
+        return false;
+    }
+    return removeFile(*watch, error);
 }
 
 std::optional<std::vector<std::string>> WatchFileSystem::listDirectory(std::string_view watchPath, ErrorPtr* error)

@@ -43,6 +43,12 @@ public:
     static bool removeTree(std::string_view watchPath, ErrorPtr* error = nullptr);
     static bool removeHostTree(const std::string& hostPath, ErrorPtr* error = nullptr);
 
+    // Removes one file (or link, never what it points at) whose folder is opened beneath the root with no link
+    // followed (WatchFileOpener): whatever was planted on the way, nothing outside that folder goes.
+    // Missing is success.
+    static bool removeFile(std::string_view watchPath, ErrorPtr* error = nullptr);
+    static bool removeHostFile(const std::string& hostPath, ErrorPtr* error = nullptr);
+
     // Names in a folder (without "." and ".."), sorted.
     static std::optional<std::vector<std::string>> listDirectory(std::string_view watchPath,
                                                                  ErrorPtr* error = nullptr);

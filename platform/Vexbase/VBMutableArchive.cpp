@@ -1,6 +1,7 @@
 #include <Vexbase/VBMutableArchive.h>
 
 #include <Core/TempFiles.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchPath.h>
 #include <archive.h>
 #include <archive_entry.h>
@@ -23,6 +24,29 @@ std::string lastComponent(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A member for reading: a file of the watch is opened beneath the root with no link followed on the way; a file
+// outside the root (a tool's own) as given, not through a final link. Never blocks on a FIFO.
+core::FileDescriptor openMember(const std::string& path, int& code)
+{
+    core::ErrorPtr openError;
+    core::FileDescriptor fd;
+    if (core::WatchPath::watchPath(path)) {
+        fd = core::WatchFileOpener::openHostForReading(path, &openError);
+        code = fd.valid() ? 0 : (openError ? static_cast<int>(openError->code()) : EIO);
+        return fd;
+    }
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    code = fd.valid() ? 0 : errno;
+    struct stat st {};
+    if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        code = EINVAL;
+        fd.reset();
+    }
+    if (fd.valid())
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // The prefix as a relative folder path without empty components, or nothing when it is not acceptable.
@@ -145,12 +169,12 @@ bool VBMutableArchive::writeEntries(int fd, core::ErrorPtr* error) const
     constexpr size_t kChunk = 256 * 1024;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (const Entry& item : m_entries) {
-        core::FileDescriptor in(::open(item.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        int e = 0;
+        core::FileDescriptor in = openMember(item.path, e);
         if (!in.valid()) {
-            int e = errno;
-            if (e == ENOENT)
+            if (e == ENOENT || e == ENOTDIR)
                 return fail(error, kErrorFileNotFound, "no such file: " + item.path);
-            if (e == ELOOP)
+            if (e == ELOOP || e == EINVAL || e == EISDIR)
                 return fail(error, kErrorNotRegularFile, "not a regular file: " + item.path);
             return fail(error, kErrorFileUnreadable, "cannot open " + item.path + ": " + std::strerror(e));
         }
