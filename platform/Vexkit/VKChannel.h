@@ -12,9 +12,18 @@
 // framed as 4-byte big-endian lengths and Core's wire encoding. Sending is safe from any thread and never
 // raises SIGPIPE; receiving is for one reader thread. The bytes come from another process: frames are bounded
 // and a bad frame ends the channel with an error.
+//
+// A message whose encoding does not fit one frame (a long log's result) goes as consecutive piece frames,
+// {"type": "vk.piece", "bytes": <data, at most kPieceBytes>, "last": <bool>}, which together hold the message's
+// wire encoding; nothing else is sent between them. The receiver joins them up to kMaxAssembledBytes and hands
+// on the whole message; more than that, a piece that is not data or a joined message that does not decode is a
+// failure. Pieces are the channel's own: receive never answers one.
 class VKChannel {
 public:
-    static constexpr size_t kMaxMessageBytes = 16u << 20;
+    static constexpr size_t kMaxMessageBytes = 16u << 20;       // one frame
+    static constexpr size_t kPieceBytes = 8u << 20;             // the bytes of one piece
+    static constexpr size_t kMaxAssembledBytes = 1024u << 20;   // one message sent in pieces
+    static constexpr const char* kPieceType = "vk.piece";
 
     enum class Status { Message, Closed, Failed };
 
@@ -29,7 +38,13 @@ public:
     void shutdown();
 
 private:
+    bool sendBytes(const uint8_t* bytes, size_t size);   // under m_sendMutex
+    bool sendFrame(const std::vector<uint8_t>& wire);     // under m_sendMutex
+    // A piece taken in; true with `message` set once the last one came.
+    Status takePiece(const core::Dictionary& piece, core::Value& message, bool& complete, core::ErrorPtr* error);
+
     core::FileDescriptor m_fd;
     std::mutex m_sendMutex;
     ipc::FrameReader m_reader{kMaxMessageBytes};
+    std::vector<uint8_t> m_assembling;   // pieces of a message so far
 };
