@@ -77,12 +77,15 @@ TEST(ServiceHost, TestIdentifiersAreIntegersAndOnlyFilesTrulyInsideTheWatchAreCo
     host->stop();
 
     auto record = host->report();
-    const core::Array& results = *record.get("results")->ifArray();
+    const core::Value resultsValue = record.get("results").value_or(core::Value());
+    ASSERT_TRUE(resultsValue.ifArray());
+    const core::Array& results = *resultsValue.ifArray();
     ASSERT_EQ(results.size(), 1u) << "only the result with an integer identifier is kept";
     const core::Dictionary& result = *results[0].ifDictionary();
     EXPECT_EQ(result.get("testId"), core::Value(7));
     std::vector<bool> copied;
-    for (const auto& f : *result.get("files")->ifArray())
+    const core::Value files = result.get("files").value_or(core::Value(core::Array()));
+    for (const auto& f : *files.ifArray())
         copied.push_back(f.ifDictionary()->get("copied")->ifString() != nullptr);
     EXPECT_EQ(copied, (std::vector<bool>{true, false, false, false, false, false, true}));
 
