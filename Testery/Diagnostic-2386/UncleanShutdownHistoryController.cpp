@@ -117,9 +117,13 @@ UncleanShutdownHistoryController::_processReaperKilledProcessString(const std::s
     auto pieces = splitText(part, '+');
     auto piece = [&](size_t i) { return i < pieces.size() ? core::Value(pieces[i]) : core::Value::null(); };
     core::Value name = piece(0), state = piece(1), reason = piece(2);
-    DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests).log("killed process: %@, %@, %@", name, state, reason);
-    if (!isProcessOfInterest(pieces[0]))
+    // A long log lists thousands of kills of other processes: those are counted, and told once at the end,
+    // rather than each written to the log.
+    if (!isProcessOfInterest(pieces[0])) {
+        ++m_otherKilledProcesses;
         return std::nullopt;
+    }
+    DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests).log("killed process: %@, %@, %@", name, state, reason);
     return core::Dictionary{{"processName", name}, {"state", state}, {"reason", reason}};
 }
 
@@ -139,6 +143,7 @@ std::optional<core::Dictionary> UncleanShutdownHistoryController::_processReaper
 
 void UncleanShutdownHistoryController::start()
 {
+    m_otherKilledProcesses = 0;
     core::MutableArray entries;
     const auto& types = m_inputs ? m_inputs->logTypesIds() : UncleanShutdownHistoryInputs::_logTypesWhitelist();
     auto collector = VBGeneralLogCollector::initWithLogIDs(std::vector<std::string>(types.begin(), types.end()));
@@ -155,6 +160,9 @@ void UncleanShutdownHistoryController::start()
         entries.append(core::Dictionary{{"timestamp", *timestamp}, {"type", line->type()}, {"fields", *fields}});
         return false;
     });
+    if (m_otherKilledProcesses > 0)
+        DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests)
+            .log("killed processes of other processes: %llu", static_cast<unsigned long long>(m_otherKilledProcesses));
     if (!isCancelled() && !DALogAnalysisController::failWhenUnreadable(*this, *collector)) {
         result()->setData(core::Dictionary{{"entries", entries.build()}});
         result()->setStatusCode(0);

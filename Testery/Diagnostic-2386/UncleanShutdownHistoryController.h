@@ -4,6 +4,7 @@
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryInputs.h>
 #include <Vexbase/VBLogLine.h>
 #include <Vexkit/VKDiagnosticController.h>
+#include <cstdint>
 #include <optional>
 
 // One entry per relevant crash, panic, power-management reset, stackdump or memory-pressure record of the
@@ -22,7 +23,8 @@ public:
     std::optional<core::Dictionary> _processPanicEntry(const VBLogLine& line) const;
     std::optional<core::Dictionary> _processStackdumpEntry(const VBLogLine& line) const;
     std::optional<core::Dictionary> _processReaperEntry(const VBLogLine& line) const;
-    // {"processName", "state", "reason"} of one killed-process part, or absent for a process not of interest.
+    // {"processName", "state", "reason"} of one killed-process part, or absent for a process not of interest
+    // (logged only for a process of interest; the others are counted and logged once by start).
     std::optional<core::Dictionary> _processReaperKilledProcessString(const std::string& part) const;
 
     static core::Array splitField(const std::string& text, char separator);
@@ -31,4 +33,5 @@ private:
     bool isProcessOfInterest(const std::string& name) const;
 
     std::shared_ptr<UncleanShutdownHistoryInputs> m_inputs;
+    mutable uint64_t m_otherKilledProcesses = 0;   // during one start, on its thread
 };

@@ -1,4 +1,5 @@
 #include <Core/Log.h>
+#include <algorithm>
 #include <Testery/Common/testing/DACheckHarness.h>
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryController.h>
 
@@ -145,4 +146,23 @@ TEST(UncleanShutdownHistory, EmptyLogPassesWithNoEntriesAndACancelStoresNothing)
     auto cancelled = Run::run({}, [](UncleanShutdownHistoryController& check) { check.vk_cancel(); });
     EXPECT_EQ(cancelled.status(), std::nullopt);
     EXPECT_TRUE(cancelled.data().empty());
+}
+
+TEST(UncleanShutdownHistory, KillsOfOtherProcessesAreCountedNotLoggedOneByOne)
+{
+    DACheckWatch watch;
+    for (int i = 0; i < 1000; ++i)
+        watch.record(fixtureDate(i), "298", {"x", "Maps", "Maps+running+jetsam;dunmord+suspended+jetsam;Mail+running+vm", "5"});
+    watch.closeLogs();
+    core::LogCapture capture;
+    auto run = Run::run();
+    ASSERT_EQ(run.status(), 0);
+    ASSERT_EQ(run.value("entries").ifArray()->size(), 1000u) << "every record still gives its entry";
+    auto texts = capture.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed process: dunmord, suspended, jetsam"), 1000);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("killed process: ", 0) == 0; }),
+              1000)
+        << "one line per kill of a process of interest, none for the others";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed processes of other processes: 2000"), 1);
 }

@@ -2,6 +2,7 @@
 // `LC_ALL=C grep -c -E` of the record types it reads over the same file, in one run; with the check's peak
 // memory (a fresh process runs it alone) and the size of its result. Generated logs live in a private folder
 // under $TMPDIR (or /tmp) and are removed at the end. ORRIN_BENCH_LOG_MB sets the large log's size (default 1024).
+// `--generate FILE MB` writes one such log; `--peak ROOT` runs the check alone on the watch root ROOT.
 #include <Core/Wire.h>
 #include <Core/WatchPath.h>
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryController.h>
@@ -144,6 +145,10 @@ BENCHMARK(BM_UncleanShutdownAgainstGrep)->Arg(100)->Arg(1024)->Iterations(1)->Us
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--generate") {   // a log for looking at the check by hand
+        generateLog(argv[2], static_cast<size_t>(std::atol(argv[3])) << 20, 7);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--peak") {
         core::WatchPath::setRoot(std::string(argv[2]));
         return runCheck(false).status == 0 ? 0 : 1;

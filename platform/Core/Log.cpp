@@ -2,6 +2,8 @@
 
 #include <Core/Clock.h>
 #include <Core/Date.h>
+#include <Core/WatchFileOpener.h>
+#include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
 #include <algorithm>
 #include <cerrno>
@@ -82,29 +84,25 @@ void writeAll(int fd, const std::string& line)
     }
 }
 
-// Under the sinks' lock. Failure leaves the file closed; the next line tries again.
+// Under the sinks' lock. Failure leaves the file closed; the next line tries again. The file stays open while
+// the watch root stays the same, so a line costs no path lookup; it is opened beneath the root with no link
+// followed.
 int logFile(Sinks& s)
 {
-    auto path = WatchPath::hostPath(kLogFile);
-    if (!path)
+    auto root = WatchPath::root();
+    if (!root)
         return -1;
-    if (s.fd >= 0 && s.filePath == *path)
+    if (s.fd >= 0 && s.filePath == *root)
         return s.fd;
     if (s.fd >= 0)
         ::close(s.fd);
     s.fd = -1;
-    s.filePath = *path;
-    std::string folder = path->substr(0, path->rfind('/'));
-    std::string partial;
-    for (const auto& part : WatchPath::components(folder)) {
-        partial += '/';
-        partial += part;
-        ::mkdir(partial.c_str(), 0755);
-    }
-    s.fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    s.filePath = *root;
+    std::string path(kLogFile);
+    WatchFileSystem::makeDirectories(path.substr(0, path.rfind('/')));
+    s.fd = WatchFileOpener::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644).release();
     return s.fd;
 }
-
 }
 
 const Log& Log::defaultLog()

@@ -2,6 +2,7 @@
 
 #include <Core/Utf8.h>
 #include <Vexbase/VBDateText.h>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,7 +10,13 @@ namespace {
 // Appends the unescaped text of raw to out; false for a bad escape.
 bool unescapeInto(std::string_view raw, std::string& out)
 {
-    for (size_t i = 0; i < raw.size(); ++i) {
+    size_t escape = raw.find(VBGeneralLogFormat::kEscape);
+    if (escape == std::string_view::npos) {
+        out.append(raw);   // the common case: nothing to undo
+        return true;
+    }
+    out.append(raw.substr(0, escape));
+    for (size_t i = escape; i < raw.size(); ++i) {
         char c = raw[i];
         if (c != VBGeneralLogFormat::kEscape) {
             out += c;
@@ -50,6 +57,7 @@ std::optional<VBGeneralLogFormat::Record> VBGeneralLogFormat::parseLine(std::str
     if (line.empty() || line.size() > kMaxLineLength)
         return std::nullopt;
     Record record;
+    record.fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), kDelimiter)) + 1);
     size_t start = 0;
     for (;;) {
         size_t end = fieldEnd(line, start);
