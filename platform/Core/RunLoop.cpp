@@ -191,7 +191,7 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
             if (m_stopRequested)
                 break;
             double now = Clock::current()->monotonic();
-            if (deadline && now >= *deadline)
+            if (deadline && now + kEpsilon >= *deadline)
                 break;
             if (!m_performs.empty())
                 continue;
@@ -202,6 +202,9 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
             if (wake && *wake <= now + kEpsilon)
                 continue;
             m_changed = false;
+            // Timers within kEpsilon of now count as due (as for the virtual clock's advance): wake that early.
+            if (wake)
+                *wake -= kEpsilon;
             m_condition->waitUntil(lock, wake, [&] { return m_stopRequested || !m_performs.empty() || m_changed; });
         }
     }

@@ -1,0 +1,4 @@
+#include <Testery/Diagnostic-4008/BluetoothScanController.h>
+#include <Vexkit/VKExtensionMain.h>
+
+VK_EXTENSION_MAIN(BluetoothScanController, VKNoInputs)

@@ -1,0 +1,57 @@
+// platform/Radios/AccessoryManager.h
+#pragma once
+#include <Core/DeviceProfile.h>
+#include <Core/Error.h>
+#include <Hardware/ProfileSubstitute.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace radios {
+
+// One accessory of the watch: docked or plugged in ("wired"), or paired over the radio ("wireless").
+struct Accessory {
+    std::string name;
+    std::optional<std::string> modelNumber;
+    std::optional<std::string> serialNumber;
+    std::optional<std::string> manufacturer;
+    std::string kind;                 // free text: "dock", "charger", "earbuds", "case" ...
+    std::string transport = "wired";  // "wired" or "wireless"
+    std::optional<double> batteryLevel;   // percent, 0 to 100; absent when it reports none
+    bool charging = false;
+    bool connected = true;
+    double connectsAfter = 0;         // seconds after the manager was made; 0 = from the start
+};
+
+// The accessory framework of the watch: the accessories it knows and which of them are connected now.
+// Loaded from the device profile's "accessories" section on first use (an accessory with `connectsAfter`
+// counts as connected once that many seconds of the installed clock have passed since); the wearer and tests
+// connect and disconnect accessories by name. Tests replace it with `setShared`.
+class AccessoryManager : public hw::ProfileSubstitute {
+public:
+    static std::shared_ptr<AccessoryManager> shared();
+    static void setShared(std::shared_ptr<AccessoryManager> manager);   // test seam; empty = load again
+    static std::shared_ptr<AccessoryManager> create();
+    static std::shared_ptr<AccessoryManager> fromProfile(const core::DeviceProfile& profile, core::ErrorPtr* error);
+
+    // Every known accessory, connected or not, in profile order.
+    std::vector<Accessory> accessories() const;
+    // The accessories connected now, in profile order (later additions last).
+    std::vector<Accessory> connectedAccessories() const;
+
+    // Adds the accessory (or replaces the one of the same name) as given.
+    void addAccessory(Accessory accessory);
+    // Connects or disconnects the accessory of that name at once; false when there is none.
+    bool setConnected(const std::string& name, bool connected);
+
+private:
+    bool isConnectedLocked(const Accessory& accessory) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Accessory> m_accessories;
+    double m_madeAt = 0;   // monotonic time of the installed clock
+};
+
+}
