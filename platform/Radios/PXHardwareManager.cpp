@@ -17,12 +17,16 @@ std::shared_ptr<PXContactlessSession> PXHardwareManager::startContactlessSession
     auto outcome = nearField->sessionStart();
     if (!handler || outcome == NearField::SessionStart::NeverAnswers)
         return session;
-    core::DispatchQueue::global()->async([handler, session, outcome] {
+    auto answer = [handler, session, outcome] {
         if (outcome == NearField::SessionStart::Starts)
             handler(session, nullptr);
         else
             handler(nullptr, core::Error::create("PXErrorDomain", 5, "The contactless session could not start."));
-    });
+    };
+    if (double delay = nearField->sessionAnswerDelay(); delay > 0)
+        core::DispatchQueue::global()->after(delay, answer);
+    else
+        core::DispatchQueue::global()->async(answer);
     return session;
 }
 

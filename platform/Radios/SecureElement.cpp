@@ -42,7 +42,13 @@ std::shared_ptr<NearField> NearField::fromProfile(const core::DeviceProfile& pro
             nearField->setRegistrationInfo(*plain.ifDictionary());
         }
         if (auto session = section.optionalMember("session")) {
-            session->allowOnly({"start", "applets", "refusesActiveApplet", "refusesCardEmulation"});
+            session->allowOnly({"start", "applets", "refusesActiveApplet", "refusesCardEmulation", "answerDelay"});
+            if (auto delay = session->optionalMember("answerDelay")) {
+                double seconds = delay->number();
+                if (!(seconds >= 0 && seconds <= 3600))
+                    delay->fail("expected 0 to 3600 seconds");
+                nearField->setSessionAnswerDelay(seconds);
+            }
             if (auto start = session->optionalMember("start")) {
                 std::string s = start->string();
                 if (s == "starts")
@@ -138,6 +144,16 @@ void NearField::setSessionStart(SessionStart start)
 {
     std::lock_guard lock(m_mutex);
     m_sessionStart = start;
+}
+double NearField::sessionAnswerDelay() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answerDelay;
+}
+void NearField::setSessionAnswerDelay(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerDelay = seconds;
 }
 PXContactlessSession::Behaviour NearField::sessionBehaviour() const
 {

@@ -55,6 +55,8 @@ public:
     void setHasManagerClasses(bool has);
     SessionStart sessionStart() const;
     void setSessionStart(SessionStart start);
+    double sessionAnswerDelay() const;   // seconds before a session's start is answered
+    void setSessionAnswerDelay(double seconds);
     PXContactlessSession::Behaviour sessionBehaviour() const;
     void setSessionBehaviour(PXContactlessSession::Behaviour behaviour);
     std::optional<core::Dictionary> registrationInfo() const;
@@ -71,6 +73,7 @@ private:
     std::optional<std::string> m_serial;
     bool m_hasManagers = true;
     SessionStart m_sessionStart = SessionStart::Fails;
+    double m_answerDelay = 0;
     PXContactlessSession::Behaviour m_behaviour;
     std::optional<core::Dictionary> m_registrationInfo;
 };

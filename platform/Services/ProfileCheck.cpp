@@ -5,6 +5,9 @@
 #include <Hardware/HIDEventSystem.h>
 #include <Hardware/HardwareButtons.h>
 #include <Hardware/MultitouchController.h>
+#include <Radios/AccessoryManager.h>
+#include <Radios/AudioSession.h>
+#include <Radios/BluetoothStack.h>
 #include <Radios/SecureElement.h>
 #include <Radios/Telephony.h>
 #include <Radios/WiFiManager.h>
@@ -44,6 +47,9 @@ std::vector<core::ErrorPtr> checkDeviceProfile(const core::DeviceProfile& profil
     check<radios::WiFiManager>(profile, errors);
     check<radios::NearField>(profile, errors);
     check<radios::Telephony>(profile, errors);
+    check<radios::BluetoothStack>(profile, errors);
+    check<radios::AccessoryManager>(profile, errors);
+    check<radios::AudioSession>(profile, errors);
     check<Joulary>(profile, errors);
     check<Lobbor>(profile, errors);
     check<SystemInfo>(profile, errors);

@@ -9,7 +9,7 @@ DAProxilBinding& DAProxilBinding::shared()
     return binding;
 }
 
-const radios::PXSecureElementClass* DAProxilBinding::secureElementClass()
+void DAProxilBinding::bind()
 {
     m_once.call([this] {
         std::string why;
@@ -19,8 +19,29 @@ const radios::PXSecureElementClass* DAProxilBinding::secureElementClass()
             return;
         }
         m_secureElementClass = m_library->symbol<radios::PXSecureElementClass>(radios::kPXSecureElementClassName);
+        m_hardwareManagerClass =
+            m_library->symbol<radios::PXHardwareManagerClass>(radios::kPXHardwareManagerClassName);
+        m_remoteAdminManagerClass =
+            m_library->symbol<radios::PXRemoteAdminManagerClass>(radios::kPXRemoteAdminManagerClassName);
     });
+}
+
+const radios::PXSecureElementClass* DAProxilBinding::secureElementClass()
+{
+    bind();
     return m_secureElementClass;
+}
+
+const radios::PXHardwareManagerClass* DAProxilBinding::hardwareManagerClass()
+{
+    bind();
+    return m_hardwareManagerClass;
+}
+
+const radios::PXRemoteAdminManagerClass* DAProxilBinding::remoteAdminManagerClass()
+{
+    bind();
+    return m_remoteAdminManagerClass;
 }
 
 void DAProxilBinding::resetForTesting()
@@ -29,4 +50,6 @@ void DAProxilBinding::resetForTesting()
     binding.m_once.resetForTesting();
     binding.m_library.reset();
     binding.m_secureElementClass = nullptr;
+    binding.m_hardwareManagerClass = nullptr;
+    binding.m_remoteAdminManagerClass = nullptr;
 }
