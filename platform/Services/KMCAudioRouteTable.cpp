@@ -57,7 +57,9 @@ std::shared_ptr<KMCAudioRouteTable> KMCAudioRouteTable::fromProfile(const core::
         described = true;
         size_t index = 0;
         list->forEachElement([&](const hw::ProfileNode& node) {
-            node.allowOnly({"name", "speaker", "systemRoute", "bluetoothDevice", "picked", "pick", "pickDelay"});
+            // "portType" belongs to the audio session, which reads the same list.
+            node.allowOnly({"name", "speaker", "systemRoute", "bluetoothDevice", "picked", "pick", "pickDelay",
+                            "portType"});
             bool isSpeaker = node.has("speaker") && node.member("speaker").boolean();
             auto route = std::make_shared<KMCVirtualAudioRoute>("route-" + std::to_string(index++),
                                                                 optionalText(node, "name"), isSpeaker,
