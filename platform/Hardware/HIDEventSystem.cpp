@@ -1,3 +1,4 @@
+#include <Hardware/CrownWearer.h>
 #include <Hardware/HIDEventSystem.h>
 #include <Hardware/HIDEventSystemClient.h>
 #include <Hardware/ProfileNode.h>
@@ -47,7 +48,9 @@ std::shared_ptr<HIDService> readService(const ProfileNode& node)
 
 std::shared_ptr<HIDEventSystem> HIDEventSystem::shared()
 {
-    return instance().get();
+    auto system = instance().get();
+    CrownWearer::install();
+    return system;
 }
 
 void HIDEventSystem::setShared(std::shared_ptr<HIDEventSystem> system)

@@ -2,6 +2,10 @@
 #include <Hardware/HardwareButtons.h>
 #include <Hardware/ProfileNode.h>
 #include <Hardware/SharedInstance.h>
+#include <System/SystemChannel.h>
+#include <System/SystemProtocol.h>
+#include <System/WearerDispatch.h>
+#include <System/WearerRegistration.h>
 
 #include <algorithm>
 
@@ -13,12 +17,66 @@ SharedInstance<HardwareButtons>& instance()
     static SharedInstance<HardwareButtons> shared;
     return shared;
 }
+
+std::optional<uint32_t> buttonOfStep(const std::string& name)
+{
+    if (name == "crown")
+        return kButtonCrown;
+    if (name == "side")
+        return kButtonSide;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> eventOfStep(const std::string& name)
+{
+    static const std::pair<const char*, uint32_t> events[] = {{"down", kButtonEventDown},
+                                                              {"up", kButtonEventUp},
+                                                              {"press", kButtonEventPress},
+                                                              {"double", kButtonEventDoublePress},
+                                                              {"long", kButtonEventLongPress}};
+    for (auto& [n, e] : events)
+        if (name == n)
+            return e;
+    return std::nullopt;
+}
+
+std::string text(const core::Dictionary& fields, const char* key)
+{
+    auto v = fields.find(key);
+    return v && v->isString() ? *v->ifString() : std::string();
+}
+
+// The wearer's elementary button steps (the script player times presses, double presses and long presses).
+sys::WearerRegistration& wearerSteps()
+{
+    static sys::WearerRegistration registration([](sys::WearerDispatch& dispatch) {
+        auto queue = core::DispatchQueue::create("com.tamber.hardware.wearer.buttons");
+        dispatch.addHandler("button", queue, [](const sys::WearerStep& step) {
+            auto button = buttonOfStep(text(step.fields, "button"));
+            auto event = eventOfStep(text(step.fields, "event"));
+            if (button && event)
+                HardwareButtons::shared()->press(*button, *event);
+        });
+        dispatch.addHandler("switch", queue, [](const sys::WearerStep& step) {
+            HardwareButtons::shared()->press(kButtonRingerSwitch, text(step.fields, "position") == "off"
+                                                                      ? kButtonEventSwitchOff
+                                                                      : kButtonEventSwitchOn);
+        });
+    });
+    return registration;
+}
+
 }
 
 std::shared_ptr<HardwareButtons> HardwareButtons::shared()
 {
-    return instance().get();
+    auto buttons = instance().get();
+    if (auto channel = sys::SystemChannel::shared(); channel->isRemote())
+        buttons->attachToSystem(channel);
+    wearerSteps().ensure();
+    return buttons;
 }
+
 
 void HardwareButtons::setShared(std::shared_ptr<HardwareButtons> buttons)
 {
@@ -71,31 +129,95 @@ bool HardwareButtons::hasButton(uint32_t button) const
 
 std::optional<bool> HardwareButtons::switchIsOn() const
 {
+    std::shared_ptr<sys::SystemChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_switchOn || !m_channel)
+            return m_switchOn;
+        channel = m_channel;
+    }
+    // The server knows the switch once it has moved; before that the profile's position holds.
+    auto reply = channel->requestAndWait(sys::op::kButtonsSwitch, {});
+    if (reply && !reply->empty() && (*reply)[0].isBoolean())
+        return (*reply)[0].boolValue();
     std::lock_guard lock(m_mutex);
     return m_switchOn;
 }
 
+void HardwareButtons::attachToSystem(std::shared_ptr<sys::SystemChannel> channel)
+{
+    std::vector<Entry> listeners;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_channel || !channel)
+            return;
+        m_channel = channel;
+        listeners = m_listeners;
+    }
+    std::weak_ptr<HardwareButtons> weak = shared_from_this();
+    channel->setPushHandler(sys::op::kButtonsOffer, [weak](const core::Array& a, const sys::SystemChannel::Answer& answer) {
+        auto self = weak.lock();
+        bool consumed = false;
+        if (self && a.size() >= 3 && a[0].isInteger() && a[1].isInteger() && a[2].isInteger())
+            consumed = self->offer(static_cast<uint64_t>(a[0].integerValue()),
+                                   {static_cast<uint32_t>(a[1].integerValue()), static_cast<uint32_t>(a[2].integerValue()),
+                                    core::Clock::current()->monotonic()});
+        if (answer)
+            answer({consumed});
+    });
+    // Listeners added before the server was known join the chain in their order.
+    for (const auto& e : listeners)
+        channel->send(sys::op::kButtonsAdd, {static_cast<int64_t>(e.token), static_cast<int64_t>(e.priority)});
+}
+
+bool HardwareButtons::offer(uint64_t token, const HardwareButtonEvent& event)
+{
+    Listener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [&](const Entry& e) { return e.token == token; });
+        if (it == m_listeners.end())
+            return false;
+        listener = it->listener;
+    }
+    return listener(event);
+}
+
 uint64_t HardwareButtons::addListener(int priority, Listener listener)
 {
-    std::lock_guard lock(m_mutex);
-    uint64_t token = m_nextToken++;
-    if (!listener)
-        return token;
-    auto at = std::find_if(m_listeners.begin(), m_listeners.end(),
-                           [&](const Entry& e) { return e.priority < priority; });
-    m_listeners.insert(at, Entry{token, priority, std::move(listener)});
+    std::shared_ptr<sys::SystemChannel> channel;
+    uint64_t token;
+    {
+        std::lock_guard lock(m_mutex);
+        token = m_nextToken++;
+        if (!listener)
+            return token;
+        auto at = std::find_if(m_listeners.begin(), m_listeners.end(),
+                               [&](const Entry& e) { return e.priority < priority; });
+        m_listeners.insert(at, Entry{token, priority, std::move(listener)});
+        channel = m_channel;
+    }
+    if (channel)
+        channel->send(sys::op::kButtonsAdd, {static_cast<int64_t>(token), static_cast<int64_t>(priority)});
     return token;
 }
 
 void HardwareButtons::removeListener(uint64_t token)
 {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_listeners, [&](const Entry& e) { return e.token == token; });
+    std::shared_ptr<sys::SystemChannel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_listeners, [&](const Entry& e) { return e.token == token; });
+        channel = m_channel;
+    }
+    if (channel)
+        channel->send(sys::op::kButtonsRemove, {static_cast<int64_t>(token)});
 }
 
 bool HardwareButtons::press(uint32_t button, uint32_t event)
 {
     std::vector<Entry> listeners;
+    std::shared_ptr<sys::SystemChannel> channel;
     {
         std::lock_guard lock(m_mutex);
         if (!hasButton(button))
@@ -103,6 +225,17 @@ bool HardwareButtons::press(uint32_t button, uint32_t event)
         if (button == kButtonRingerSwitch && (event == kButtonEventSwitchOff || event == kButtonEventSwitchOn))
             m_switchOn = event == kButtonEventSwitchOn;
         listeners = m_listeners;
+        channel = m_channel;
+    }
+    if (channel) {
+        // Down the watch's chain. From the delivery thread the answer could never come (the offers would wait
+        // behind this call), so the press is sent without waiting for it.
+        if (channel->isDeliveryThread()) {
+            channel->send(sys::op::kButtonsPress, {static_cast<int64_t>(button), static_cast<int64_t>(event)});
+            return false;
+        }
+        auto reply = channel->requestAndWait(sys::op::kButtonsPress, {static_cast<int64_t>(button), static_cast<int64_t>(event)});
+        return reply && !reply->empty() && (*reply)[0].isBoolean() && (*reply)[0].boolValue();
     }
     HardwareButtonEvent e{button, event, core::Clock::current()->monotonic()};
     for (const auto& entry : listeners)

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace sys {
+class SystemChannel;
+}
+
 namespace hw {
 
 // Button kinds and event kinds of the hardware buttons, as the shell's button listener numbers them.
@@ -30,11 +34,16 @@ struct HardwareButtonEvent {
     double timestamp = 0;   // monotonic seconds of the installed clock
 };
 
-// The event source of the watch's hardware buttons in this process. Listeners take events by priority,
-// highest first (equal priorities in the order they were added); a listener that answers YES consumes the
-// event and those below it do not see it. Loaded from the device profile on first use (which buttons the
-// watch has, the ringer switch's position); tests replace it with `setShared`.
-class HardwareButtons : public ProfileSubstitute {
+// The event source of the watch's hardware buttons. Listeners take events by priority, highest first (equal
+// priorities in the order they were added); a listener that answers YES consumes the event and those below it
+// do not see it. Loaded from the device profile on first use (which buttons the watch has, the ringer switch's
+// position); tests replace it with `setShared`.
+//
+// With a system server (ORRIN_WATCHD), the shared instance puts its listeners into the watch's one chain across
+// processes: a press goes to every process's listeners by priority, and a remote listener is called on the
+// system channel's delivery thread. The switch's position is then the server's. The shared instance also plays
+// the wearer's "button" and "switch" steps (sys::WearerDispatch).
+class HardwareButtons : public ProfileSubstitute, public std::enable_shared_from_this<HardwareButtons> {
 public:
     using Listener = std::function<bool(const HardwareButtonEvent&)>;
 
@@ -55,7 +64,12 @@ public:
     // listener consumed it; an event of a button the watch lacks goes nowhere. Switch events move the switch.
     bool press(uint32_t button, uint32_t event);
 
+    // Joins the watch's button chain through the channel (the shared instance does so with a server).
+    void attachToSystem(std::shared_ptr<sys::SystemChannel> channel);
+
 private:
+    bool offer(uint64_t token, const HardwareButtonEvent& event);
+
     struct Entry {
         uint64_t token;
         int priority;
@@ -66,6 +80,7 @@ private:
     std::optional<bool> m_switchOn;
     std::vector<Entry> m_listeners;
     uint64_t m_nextToken = 1;
+    std::shared_ptr<sys::SystemChannel> m_channel;
 };
 
 }

@@ -1,6 +1,11 @@
 #include <Core/DeviceProfile.h>
 #include <Hardware/HardwareButtons.h>
+#include <Core/DispatchQueue.h>
+#include <Core/VirtualClock.h>
+#include <System/SystemReset.h>
+#include <System/WearerDispatch.h>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace hw;
 
@@ -66,4 +71,34 @@ TEST(HardwareButtons, TheRingerSwitchKeepsItsPosition)
         EXPECT_NE(e->localizedDescription().find(c.message), std::string::npos) << e->localizedDescription();
         EXPECT_TRUE(b->buttons().empty());
     }
+}
+
+TEST(HardwareButtons, TheWearersButtonAndSwitchStepsPressTheWatchsButtons)
+{
+    core::VirtualTime time;
+    sys::SystemReset::resetForTesting();
+    HardwareButtons::setShared(HardwareButtons::create({kButtonCrown, kButtonSide, kButtonRingerSwitch}));
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    std::mutex m;
+    HardwareButtons::shared()->addListener(200, [&](const HardwareButtonEvent& e) {
+        std::lock_guard lock(m);
+        seen.push_back({e.button, e.event});
+        return true;
+    });
+    auto dispatch = sys::WearerDispatch::shared();
+    dispatch->deliver({"button", {{"button", "side"}, {"event", "down"}}});
+    dispatch->deliver({"button", {{"button", "crown"}, {"event", "long"}}});
+    dispatch->deliver({"button", {{"button", "elbow"}, {"event", "down"}}});
+    dispatch->deliver({"switch", {{"position", "off"}}});
+    time.advance(0);
+    core::DispatchQueue::create("test.flush")->sync([] {});
+    for (int i = 0; i < 100 && seen.size() < 3; ++i)
+        time.advance(0.01);
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{kButtonSide, kButtonEventDown},
+                                                                 {kButtonCrown, kButtonEventLongPress},
+                                                                 {kButtonRingerSwitch, kButtonEventSwitchOff}}));
+    EXPECT_EQ(HardwareButtons::shared()->switchIsOn(), false);
+    HardwareButtons::setShared(nullptr);
+    sys::SystemReset::resetForTesting();
 }

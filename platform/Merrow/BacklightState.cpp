@@ -1,5 +1,6 @@
 #include <Merrow/BacklightState.h>
 
+#include <System/DisplayState.h>
 #include <algorithm>
 
 namespace merrow {
@@ -12,16 +13,27 @@ BacklightState& BacklightState::shared()
 
 uint64_t BacklightState::add(std::string reason, std::string display, bool preventsScreenOff, bool preventsGestures)
 {
+    // Every process's assertions decide the watch's backlight: the display state holds them all.
+    uint64_t shared = sys::DisplayState::shared()->addBacklightAssertion(reason, preventsScreenOff, preventsGestures);
     std::lock_guard lock(m_mutex);
     uint64_t id = m_next++;
     m_held.push_back({id, std::move(reason), std::move(display), preventsScreenOff, preventsGestures});
+    m_shared[id] = shared;
     return id;
 }
 
 void BacklightState::remove(uint64_t identifier)
 {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_held, [&](const Held& h) { return h.identifier == identifier; });
+    uint64_t shared = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_held, [&](const Held& h) { return h.identifier == identifier; });
+        if (auto it = m_shared.find(identifier); it != m_shared.end()) {
+            shared = it->second;
+            m_shared.erase(it);
+        }
+    }
+    sys::DisplayState::shared()->removeBacklightAssertion(shared);
 }
 
 std::vector<BacklightState::Held> BacklightState::held() const
@@ -46,8 +58,16 @@ bool BacklightState::areGesturesPrevented(const std::string& display) const
 
 void BacklightState::removeAllForTesting()
 {
-    std::lock_guard lock(m_mutex);
-    m_held.clear();
+    std::vector<uint64_t> shared;
+    {
+        std::lock_guard lock(m_mutex);
+        m_held.clear();
+        for (auto& [id, s] : m_shared)
+            shared.push_back(s);
+        m_shared.clear();
+    }
+    for (auto s : shared)
+        sys::DisplayState::shared()->removeBacklightAssertion(s);
 }
 
 }

@@ -1,5 +1,6 @@
 // platform/Merrow/BacklightState.h
 #pragma once
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,7 +9,8 @@
 namespace merrow {
 
 // What the shell holds for each display: the backlight assertions in force. While one prevents screen-off the
-// display stays lit; while one prevents gestures the wake and sleep gestures are ignored.
+// display stays lit; while one prevents gestures the wake and sleep gestures are ignored. Each assertion is
+// also held in the watch's display state (sys::DisplayState), where those of every process meet.
 class BacklightState {
 public:
     struct Held {
@@ -33,6 +35,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Held> m_held;
     uint64_t m_next = 1;
+    std::map<uint64_t, uint64_t> m_shared;   // our identifier -> the display state's
 };
 
 }

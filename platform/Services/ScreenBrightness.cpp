@@ -1,4 +1,5 @@
 #include <Services/ScreenBrightness.h>
+#include <System/DisplayState.h>
 
 #include <Core/Clock.h>
 #include <algorithm>
@@ -66,6 +67,8 @@ bool ScreenBrightness::setBrightness(double value, bool animate)
     m_start = now;
     m_duration = animate ? kAnimationDuration : 0;
     ++m_changes;
+    // Every process sees the watch's brightness through the display state (its target: no animation there).
+    sys::DisplayState::shared()->setBrightness(value);
     return true;
 }
 

@@ -2,8 +2,11 @@
 #include <UI/Image.h>
 #include <UI/Renderer.h>
 #include <UI/Screen.h>
+#include <UI/TouchWearer.h>
 #include <UI/ViewController.h>
 #include <UI/Window.h>
+
+#include <System/FrontWindow.h>
 
 namespace ui {
 
@@ -14,6 +17,8 @@ Window::Window(const Rect& frame) : View(frame)
 
 Window::~Window()
 {
+    if (m_isFront)
+        sys::FrontWindow::shared()->windowDidHide(reinterpret_cast<uintptr_t>(this));
     if (m_rootViewController)
         m_rootViewController->setHostWindow(nullptr);
 }
@@ -63,6 +68,10 @@ void Window::setHidden(bool hidden)
         Application::shared()->windowVisibilityChanged(self, !hidden);
     if (hidden)
         m_isKey = false;
+    if (hidden && m_isFront) {
+        m_isFront = false;
+        sys::FrontWindow::shared()->windowDidHide(reinterpret_cast<uintptr_t>(this));
+    }
     if (m_rootViewController)
         m_rootViewController->endAppearanceTransition();
 }
@@ -78,6 +87,10 @@ void Window::makeKeyAndVisible()
 {
     setHidden(false);
     makeKeyWindow();
+    // The last process to show a key window is in front: the wearer's touches come here now.
+    m_isFront = true;
+    sys::FrontWindow::shared()->windowDidBecomeKeyAndVisible(reinterpret_cast<uintptr_t>(this));
+    TouchWearer::install();
 }
 
 std::shared_ptr<Image> Window::snapshot()

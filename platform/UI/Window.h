@@ -34,6 +34,7 @@ public:
     const std::shared_ptr<ViewController>& rootViewController() const { return m_rootViewController; }
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
+    // Also puts this process in front of the others (sys::FrontWindow) until the window is hidden.
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const { return m_isKey; }
@@ -49,6 +50,7 @@ private:
     double m_windowLevel = kLevelNormal;
     bool m_secure = false;
     bool m_isKey = false;
+    bool m_isFront = false;
     std::shared_ptr<Screen> m_screen;
     std::shared_ptr<ViewController> m_rootViewController;
 };

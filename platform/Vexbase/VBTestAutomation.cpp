@@ -1,5 +1,8 @@
 #include <Vexbase/VBTestAutomation.h>
 
+#include <System/DistributedNotificationCenter.h>
+#include <System/WearerDispatch.h>
+
 #include <Core/Json.h>
 #include <Core/WatchPath.h>
 #include <cstdlib>
@@ -103,4 +106,12 @@ void VBTestAutomation::post(Record record)
     line.set("date", core::Date::now().iso8601());
     line.set("pid", static_cast<int64_t>(::getpid()));
     appendLine(core::Json::write(line.build()));
+    // The simulated wearer reacts to the posts through the watch's distributed notifications.
+    core::MutableDictionary info;
+    info.set("kind", record.kind);
+    if (record.name)
+        info.set("name", *record.name);
+    info.set("info", record.info);
+    sys::DistributedNotificationCenter::shared()->post(sys::WearerDispatch::kTestAutomationNotification, "",
+                                                       info.build());
 }

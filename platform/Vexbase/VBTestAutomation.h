@@ -10,7 +10,8 @@
 // Test-automation hooks of the interactive tests. Enabled when the environment variable
 // ORRIN_TEST_AUTOMATION is "1" (or through the test seam). Each post is recorded twice: in memory (for tests
 // in the same process) and as one JSON line appended to the watch file kRecordPath, which a wearer script
-// reads to react to the tests:
+// reads to react to the tests (the wearer also gets each post as the distributed notification
+// sys::WearerDispatch::kTestAutomationNotification):
 //   {"kind": "configuration", "info": {...}, "date": "<ISO 8601>", "pid": 123}
 //   {"kind": "event", "name": "TapTargetAppeared", "info": {...}, "date": "...", "pid": 123}
 class VBTestAutomation {

@@ -5,6 +5,8 @@
 #include <Core/RunLoop.h>
 #include <Core/Timer.h>
 #include <Hardware/HardwareButtons.h>
+#include <System/FrontWindow.h>
+#include <System/SystemChannel.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Services/Bundle.h>
 #include <UI/Application.h>
@@ -160,6 +162,9 @@ void ZUICApplication::stopServices()
 bool ZUICApplication::handleButton(uint32_t button, uint32_t eventType)
 {
     if (m_state != State::Active)
+        return false;
+    // With the watch's processes sharing one button chain, only the app in front takes what nobody else did.
+    if (sys::SystemChannel::shared()->isRemote() && !sys::FrontWindow::shared()->isFront())
         return false;
     auto window = ui::Application::shared()->keyWindow();
     if (!window || !window->rootViewController())

@@ -1,0 +1,100 @@
+#include <System/RemoteChannel.h>
+
+#include <Connection/Connection.h>
+#include <Core/Log.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+const core::Log& channelLog()
+{
+    static const core::Log log(core::Log::kDefaultCategory, "com.tamber.system");
+    return log;
+}
+}
+
+std::shared_ptr<RemoteChannel> RemoteChannel::connect(const std::string& serviceName)
+{
+    auto channel = std::make_shared<RemoteChannel>(serviceName);
+    channel->open();
+    return channel;
+}
+
+RemoteChannel::RemoteChannel(std::string serviceName)
+    : m_serviceName(std::move(serviceName)), m_deliveries(core::DispatchQueue::create("com.tamber.system.deliveries"))
+{
+}
+
+void RemoteChannel::open()
+{
+    ipc::PeerRequirement server;
+    server.uids = std::set<uid_t>{::geteuid()};
+    server.executableName = kServerProgram;
+    m_connection = ipc::Connection::create(m_serviceName, server);
+    std::weak_ptr<RemoteChannel> weak = weak_from_this();
+    m_connection->setExportedHandler([weak](const std::string& operation, const core::Array& arguments,
+                                            ipc::Connection::Reply reply) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        Answer answer;
+        if (reply)
+            answer = [reply](core::Array values) { reply(std::move(values)); };
+        // Off the connection's queue, so that a handler may wait for an answer of the server.
+        self->m_deliveries->async([self, operation, arguments, answer] { self->receive(operation, arguments, answer); });
+    });
+    m_connection->setInvalidationHandler([weak](core::ErrorPtr error) {
+        if (auto self = weak.lock())
+            self->lost(std::move(error));
+    });
+    m_connection->resume();
+    if (!m_connection->isValid())
+        lost(core::Error::create("sys.channel", 1, "cannot reach the system server " + m_serviceName));
+}
+
+void RemoteChannel::lost(core::ErrorPtr error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_error)
+            return;
+        m_error = error;
+    }
+    channelLog().error("The system server %@ is gone: %@", m_serviceName,
+                       error ? error->localizedDescription() : std::string("closed"));
+}
+
+bool RemoteChannel::isConnected() const
+{
+    return m_connection && m_connection->isValid();
+}
+
+core::ErrorPtr RemoteChannel::lastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+bool RemoteChannel::send(const std::string& operation, core::Array arguments)
+{
+    if (!isConnected())
+        return false;
+    m_connection->call(operation, std::move(arguments));
+    return true;
+}
+
+void RemoteChannel::request(const std::string& operation, core::Array arguments, Response response)
+{
+    if (!isConnected()) {
+        if (response)
+            response(std::nullopt);
+        return;
+    }
+    m_connection->call(operation, std::move(arguments), [response](std::optional<core::Array> reply, core::ErrorPtr) {
+        if (response)
+            response(std::move(reply));
+    });
+}
+
+}

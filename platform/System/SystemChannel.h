@@ -1,0 +1,58 @@
+// platform/System/SystemChannel.h
+#pragma once
+#include <Core/Error.h>
+#include <Core/Value.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace sys {
+
+// This process's way to what the watch's processes share: the system server named by ORRIN_WATCHD (a
+// RemoteChannel), or, when it is not set, a hub of its own (a LocalChannel). The services of this library
+// send the operations of SystemProtocol.h through it and take the server's deliveries from it.
+//
+// Deliveries (pushes) reach the handler set for their operation, one at a time in the order they came, never
+// on the thread that reads the server's socket, so a handler may make requests. With the server gone, requests
+// answer absent at once and `lastError` says why.
+class SystemChannel {
+public:
+    static constexpr const char* kEnvironmentName = "ORRIN_WATCHD";
+    static constexpr double kRequestTimeout = 5.0;
+
+    // Answers a delivery that asks (a button offer); empty for one that does not.
+    using Answer = std::function<void(core::Array)>;
+    using PushHandler = std::function<void(const core::Array& arguments, const Answer& answer)>;
+    using Response = std::function<void(std::optional<core::Array>)>;
+
+    static std::shared_ptr<SystemChannel> shared();
+    static void setShared(std::shared_ptr<SystemChannel> channel);   // test seam; empty = made again on next use
+
+    virtual ~SystemChannel() = default;
+    virtual bool isRemote() const = 0;
+    virtual bool isConnected() const = 0;
+    virtual core::ErrorPtr lastError() const = 0;
+
+    // Fire and forget; answers NO when the server cannot be reached.
+    virtual bool send(const std::string& operation, core::Array arguments) = 0;
+    // The answer comes once, on another thread for a server (absent when none can come).
+    virtual void request(const std::string& operation, core::Array arguments, Response response) = 0;
+    // Waits for the answer, at most kRequestTimeout seconds.
+    std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments);
+
+    void setPushHandler(const std::string& operation, PushHandler handler);   // one per operation; empty removes
+    // The calling thread runs a delivery of this channel (waiting there for the server would block the next one).
+    virtual bool isDeliveryThread() const { return false; }
+
+protected:
+    void receive(const std::string& operation, const core::Array& arguments, const Answer& answer);
+
+private:
+    std::mutex m_handlersMutex;
+    std::map<std::string, std::shared_ptr<const PushHandler>> m_handlers;
+};
+
+}
