@@ -3,8 +3,8 @@
 #include <Core/DeviceProfile.h>
 #include <Core/Error.h>
 #include <Core/Log.h>
+#include <System/SharedSlot.h>
 #include <memory>
-#include <mutex>
 
 namespace hw {
 
@@ -12,30 +12,20 @@ namespace hw {
 // by tests. T provides `static std::shared_ptr<T> fromProfile(const core::DeviceProfile&, core::ErrorPtr*)`,
 // which gives an empty substitute along with the error when its section is wrong.
 template <typename T>
-class SharedInstance {
+class SharedInstance : public sys::SharedSlot<T> {
 public:
-    std::shared_ptr<T> get()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_instance) {
-            core::ErrorPtr error;
-            m_instance = T::fromProfile(*core::DeviceProfile::shared(), &error);
-            if (error)
-                core::Log(core::Log::kDefaultCategory, "com.tamber.orrin.device")
-                    .writeText(core::LogLevel::Error, "device profile: " + error->localizedDescription());
-        }
-        return m_instance;
-    }
-
-    void set(std::shared_ptr<T> instance)
-    {
-        std::lock_guard lock(m_mutex);
-        m_instance = std::move(instance);
-    }
+    SharedInstance() : sys::SharedSlot<T>(&loadFromProfile) {}
 
 private:
-    std::mutex m_mutex;
-    std::shared_ptr<T> m_instance;
+    static std::shared_ptr<T> loadFromProfile()
+    {
+        core::ErrorPtr error;
+        auto instance = T::fromProfile(*core::DeviceProfile::shared(), &error);
+        if (error)
+            core::Log(core::Log::kDefaultCategory, "com.tamber.orrin.device")
+                .writeText(core::LogLevel::Error, "device profile: " + error->localizedDescription());
+        return instance;
+    }
 };
 
 }

@@ -41,16 +41,25 @@ public:
         return m_d.find(key);
     }
     bool has(const std::string& key) { return get(key) != nullptr; }
-
-    // A number in [lo, hi] (above lo when `open`); with references allowed, a "$name" string stands for one.
-    bool number(const std::string& key, double lo, double hi, bool required, bool open = false)
+    // The field's value; when it is missing, none, an error if it is required, and *absentOK tells which.
+    const core::Value* field(const std::string& key, bool required, bool* absentOK)
     {
         const auto* v = get(key);
         if (!v) {
             if (required)
                 fail(key, "missing");
-            return !required;
+            *absentOK = !required;
         }
+        return v;
+    }
+
+    // A number in [lo, hi] (above lo when `open`); with references allowed, a "$name" string stands for one.
+    bool number(const std::string& key, double lo, double hi, bool required, bool open = false)
+    {
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         return checkNumber(key, *v, lo, hi, open);
     }
     bool checkNumber(const std::string& key, const core::Value& v, double lo, double hi, bool open = false)
@@ -68,12 +77,10 @@ public:
     }
     bool integer(const std::string& key, int64_t lo, int64_t hi, bool required)
     {
-        const auto* v = get(key);
-        if (!v) {
-            if (required)
-                fail(key, "missing");
-            return !required;
-        }
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         if (!v->isInteger() || v->integerValue() < lo || v->integerValue() > hi) {
             fail(key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
             return false;
@@ -82,12 +89,10 @@ public:
     }
     bool oneOf(const std::string& key, const std::vector<std::string>& values, bool required)
     {
-        const auto* v = get(key);
-        if (!v) {
-            if (required)
-                fail(key, "missing");
-            return !required;
-        }
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         for (const auto& s : values)
             if (v->isString() && *v->ifString() == s)
                 return true;
@@ -99,12 +104,10 @@ public:
     }
     bool text(const std::string& key, bool required, size_t maxBytes = 256)
     {
-        const auto* v = get(key);
-        if (!v) {
-            if (required)
-                fail(key, "missing");
-            return !required;
-        }
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         if (!v->isString() || v->ifString()->empty() || v->ifString()->size() > maxBytes) {
             fail(key, "expected a text of 1 to " + std::to_string(maxBytes) + " bytes");
             return false;
@@ -123,12 +126,10 @@ public:
     // [x, y] in screen points.
     bool point(const std::string& key, bool required)
     {
-        const auto* v = get(key);
-        if (!v) {
-            if (required)
-                fail(key, "missing");
-            return !required;
-        }
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         if (!v->isArray() || v->ifArray()->size() != 2) {
             fail(key, "expected [x, y]");
             return false;
@@ -139,12 +140,10 @@ public:
     template <typename Each>
     bool objects(const std::string& key, size_t maxCount, bool required, const Each& each)
     {
-        const auto* v = get(key);
-        if (!v) {
-            if (required)
-                fail(key, "missing");
-            return !required;
-        }
+        bool absent = false;
+        const auto* v = field(key, required, &absent);
+        if (!v)
+            return absent;
         if (!v->isArray() || v->ifArray()->empty() || v->ifArray()->size() > maxCount) {
             fail(key, "expected a list of 1 to " + std::to_string(maxCount) + " entries");
             return false;
