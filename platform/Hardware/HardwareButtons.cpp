@@ -167,7 +167,7 @@ void HardwareButtons::attachToSystem(std::shared_ptr<sys::SystemChannel> channel
     });
     // Listeners added before the server was known join the chain in their order.
     for (const auto& e : listeners)
-        channel->send(sys::op::kButtonsAdd, {static_cast<int64_t>(e.token), static_cast<int64_t>(e.priority)});
+        channel->sendAndWait(sys::op::kButtonsAdd, {static_cast<int64_t>(e.token), static_cast<int64_t>(e.priority)});
 }
 
 bool HardwareButtons::offer(uint64_t token, const HardwareButtonEvent& event)
@@ -198,7 +198,7 @@ uint64_t HardwareButtons::addListener(int priority, Listener listener)
         channel = m_channel;
     }
     if (channel)
-        channel->send(sys::op::kButtonsAdd, {static_cast<int64_t>(token), static_cast<int64_t>(priority)});
+        channel->sendAndWait(sys::op::kButtonsAdd, {static_cast<int64_t>(token), static_cast<int64_t>(priority)});
     return token;
 }
 

@@ -58,7 +58,7 @@ bool DisplayState::isBacklightOn() const
 uint64_t DisplayState::addBacklightAssertion(const std::string& reason, bool preventsScreenOff, bool preventsGestures)
 {
     uint64_t id = m_nextAssertion++;
-    if (!m_channel->send(op::kDisplayAssert, {static_cast<int64_t>(id), reason, preventsScreenOff, preventsGestures}))
+    if (!m_channel->sendAndWait(op::kDisplayAssert, {static_cast<int64_t>(id), reason, preventsScreenOff, preventsGestures}))
         return 0;
     return id;
 }

@@ -70,7 +70,7 @@ DistributedNotificationCenter::addObserver(const std::string& name, std::optiona
         m_entries[id] = std::make_shared<const Entry>(Entry{std::move(queue), std::move(handler)});
     }
     core::Value objectValue = object ? core::Value(*object) : core::Value();
-    if (!m_channel->send(op::kDistributedObserve, {id, name, objectValue})) {
+    if (!m_channel->sendAndWait(op::kDistributedObserve, {id, name, objectValue})) {
         std::lock_guard lock(m_mutex);
         m_entries.erase(id);
         return nullptr;

@@ -28,12 +28,12 @@ FrontWindow::FrontWindow(std::shared_ptr<SystemChannel> channel) : m_channel(std
 
 void FrontWindow::windowDidBecomeKeyAndVisible(uint64_t window)
 {
-    m_channel->send(op::kWindowVisible, {static_cast<int64_t>(window)});
+    m_channel->sendAndWait(op::kWindowVisible, {static_cast<int64_t>(window)});
 }
 
 void FrontWindow::windowDidHide(uint64_t window)
 {
-    m_channel->send(op::kWindowHidden, {static_cast<int64_t>(window)});
+    m_channel->sendAndWait(op::kWindowHidden, {static_cast<int64_t>(window)});
 }
 
 bool FrontWindow::isFront() const

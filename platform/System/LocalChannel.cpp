@@ -28,10 +28,21 @@ private:
 
 std::shared_ptr<LocalChannel> LocalChannel::create()
 {
+    return create(SystemHub::create(), {::getpid(), ::getuid(), {}});
+}
+
+std::shared_ptr<LocalChannel> LocalChannel::create(std::shared_ptr<SystemHub> hub, ClientCredentials credentials)
+{
     auto channel = std::make_shared<LocalChannel>();
-    channel->m_hub = SystemHub::create();
-    channel->m_id = channel->m_hub->addClient(std::make_shared<Self>(channel), {::getpid(), ::getuid(), {}});
+    channel->m_hub = std::move(hub);
+    channel->m_id = channel->m_hub->addClient(std::make_shared<Self>(channel), std::move(credentials));
     return channel;
+}
+
+LocalChannel::~LocalChannel()
+{
+    if (m_hub)
+        m_hub->removeClient(m_id);
 }
 
 bool LocalChannel::send(const std::string& operation, core::Array arguments)

@@ -11,6 +11,9 @@ namespace sys {
 class LocalChannel : public SystemChannel, public std::enable_shared_from_this<LocalChannel> {
 public:
     static std::shared_ptr<LocalChannel> create();
+    // A client of an existing hub inside this process (the system server's own users).
+    static std::shared_ptr<LocalChannel> create(std::shared_ptr<SystemHub> hub, ClientCredentials credentials);
+    ~LocalChannel() override;
 
     bool isRemote() const override { return false; }
     bool isConnected() const override { return true; }

@@ -59,7 +59,7 @@ uint32_t NotifyService::registerDispatch(const std::string& name, int* token,
         t = m_nextToken++;
         m_registrations[t] = std::make_shared<const Registration>(Registration{name, std::move(queue), std::move(handler)});
     }
-    if (!m_channel->send(op::kNotifyRegister, {t, name})) {
+    if (!m_channel->sendAndWait(op::kNotifyRegister, {t, name})) {
         std::lock_guard lock(m_mutex);
         m_registrations.erase(t);
         return kStatusFailed;

@@ -42,6 +42,12 @@ public:
     virtual void request(const std::string& operation, core::Array arguments, Response response) = 0;
     // Waits for the answer, at most kRequestTimeout seconds.
     std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments);
+    // Sends and waits until the server has taken it (registrations, which must be in force when the call
+    // returns); answers NO when it cannot be reached.
+    bool sendAndWait(const std::string& operation, core::Array arguments)
+    {
+        return requestAndWait(operation, std::move(arguments)).has_value();
+    }
 
     void setPushHandler(const std::string& operation, PushHandler handler);   // one per operation; empty removes
     // The calling thread runs a delivery of this channel (waiting there for the server would block the next one).

@@ -1,0 +1,142 @@
+// A process of the simulated watch for the system server's tests: takes commands on standard input, one per
+// line, and reports what it did and what reached it on standard output, one line each.
+//   listen NAME                  -> "listening"; each delivery: "got NAME PID UID STATE"
+//   post NAME | setstate NAME V  -> "posted STATUS" | "set STATUS"
+//   getstate NAME                -> "state STATUS VALUE"
+//   listener PRIORITY consume|decline -> "added"; each offer: "offered PRIORITY BUTTON EVENT"
+//   press BUTTON EVENT           -> "pressed 0|1"
+//   window | hide                -> "shown" | "hidden"; each touch on the window: "touched X Y"
+//   front                        -> "front 0|1"
+//   deliver ACTION {JSON FIELDS} -> "delivered N"
+//   exit
+#include <Core/DispatchQueue.h>
+#include <Core/Json.h>
+#include <Core/RunLoop.h>
+#include <Core/Thread.h>
+#include <Hardware/HardwareButtons.h>
+#include <System/FrontWindow.h>
+#include <System/NotifyService.h>
+#include <System/WearerDispatch.h>
+#include <UI/Touch.h>
+#include <UI/Window.h>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::mutex outputMutex;
+
+void say(const std::string& line)
+{
+    std::lock_guard lock(outputMutex);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+class TouchReport : public ui::View {
+public:
+    using View::View;
+    void touchesBegan(const ui::TouchSet& touches, const std::shared_ptr<ui::TouchEvent>&) override
+    {
+        for (const auto& t : touches) {
+            auto p = t->locationInView(this);
+            say("touched " + std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y)));
+        }
+    }
+};
+
+std::shared_ptr<ui::Window> window;
+
+void run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    auto notify = sys::NotifyService::shared();
+    if (command == "listen") {
+        std::string name;
+        in >> name;
+        int token = 0;
+        notify->registerDispatch(name, &token, core::DispatchQueue::create("client.notify"), [](const sys::NotifyPost& p) {
+            say("got " + p.name + " " + std::to_string(p.pid) + " " + std::to_string(p.uid) + " " + std::to_string(p.state));
+        });
+        say("listening");
+    } else if (command == "post") {
+        std::string name;
+        in >> name;
+        say("posted " + std::to_string(notify->post(name)));
+    } else if (command == "setstate") {
+        std::string name;
+        uint64_t value = 0;
+        in >> name >> value;
+        say("set " + std::to_string(notify->setState(name, value)));
+    } else if (command == "getstate") {
+        std::string name;
+        in >> name;
+        uint64_t value = 0;
+        auto status = notify->getState(name, &value);
+        say("state " + std::to_string(status) + " " + std::to_string(value));
+    } else if (command == "listener") {
+        int priority = 0;
+        std::string answer;
+        in >> priority >> answer;
+        bool consume = answer == "consume";
+        hw::HardwareButtons::shared()->addListener(priority, [priority, consume](const hw::HardwareButtonEvent& e) {
+            say("offered " + std::to_string(priority) + " " + std::to_string(e.button) + " " + std::to_string(e.event));
+            return consume;
+        });
+        say("added");
+    } else if (command == "press") {
+        uint32_t button = 0, event = 0;
+        in >> button >> event;
+        say(std::string("pressed ") + (hw::HardwareButtons::shared()->press(button, event) ? "1" : "0"));
+    } else if (command == "window") {
+        core::DispatchQueue::main()->sync([] {
+            window = ui::Window::create({0, 0, 184, 224});
+            window->addSubview(std::make_shared<TouchReport>(ui::Rect{0, 0, 184, 224}));
+            window->makeKeyAndVisible();
+        });
+        say("shown");
+    } else if (command == "hide") {
+        core::DispatchQueue::main()->sync([] { window->setHidden(true); });
+        say("hidden");
+    } else if (command == "front") {
+        say(std::string("front ") + (sys::FrontWindow::shared()->isFront() ? "1" : "0"));
+    } else if (command == "deliver") {
+        std::string action, rest;
+        in >> action;
+        std::getline(in, rest);
+        core::ErrorPtr error;
+        auto fields = core::Json::parse(rest.empty() ? "{}" : rest, &error);
+        auto reached = sys::WearerDispatch::shared()->deliver(
+            {action, fields.isDictionary() ? *fields.ifDictionary() : core::Dictionary()});
+        say("delivered " + std::to_string(reached));
+    } else if (command == "exit") {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    } else {
+        say("unknown " + command);
+    }
+}
+
+}
+
+int main()
+{
+    // Hardware buttons of this watch: crown, side and ringer switch, whatever the profile says.
+    hw::HardwareButtons::setShared(hw::HardwareButtons::create({hw::kButtonCrown, hw::kButtonSide, hw::kButtonRingerSwitch}));
+    auto reader = core::Thread::create("client.stdin", [] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            run(line);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    say("ready");
+    core::RunLoop::main()->run();
+    return 0;
+}
