@@ -11,6 +11,8 @@ Date Date::now() { return Date(Clock::current()->now()); }
 
 std::string Date::iso8601() const
 {
+    if (!isRepresentable())   // NaN fails both comparisons
+        return "invalid date";
     double whole = std::floor(m_seconds);
     int millis = static_cast<int>(std::lround((m_seconds - whole) * 1000));
     if (millis == 1000) {

@@ -18,7 +18,13 @@ public:
 
     constexpr auto operator<=>(const Date&) const = default;
 
-    std::string iso8601() const;   // "2026-12-21T10:35:51Z", fractions to milliseconds when present
+    // The dates this system can write down: finite, from 0000-01-01 to 9999-12-31 UTC. Decoders refuse others.
+    static constexpr double kEarliestSeconds = -62167219200.0;
+    static constexpr double kLatestSeconds = 253402300799.999;
+    constexpr bool isRepresentable() const { return m_seconds >= kEarliestSeconds && m_seconds <= kLatestSeconds; }
+
+    // "2026-12-21T10:35:51Z", fractions to milliseconds when present; "invalid date" when not representable.
+    std::string iso8601() const;
     std::string description() const { return iso8601(); }
 
 private:

@@ -270,7 +270,12 @@ public:
             Base64::encodeAppend(v.ifData()->bytes(), v.ifData()->size(), m_out);
             m_out += '"';
             break;
-        case ValueKind::Date: writeString(v.ifDate()->iso8601()); break;
+        case ValueKind::Date:   // like NaN, a date that cannot be written down is null
+            if (v.ifDate()->isRepresentable())
+                writeString(v.ifDate()->iso8601());
+            else
+                m_out += "null";
+            break;
         case ValueKind::Array: writeArray(*v.ifArray(), depth); break;
         case ValueKind::Dictionary: writeDictionary(*v.ifDictionary(), depth); break;
         }

@@ -21,7 +21,7 @@ struct DecodeLimits {
 // real, text that is not UTF-8, bytes after the value, input over `maxBytes` and nesting over `maxDepth` are
 // errors. A key repeated in one object keeps its first position and its last value.
 //
-// Writing: NaN and infinities have no JSON form and are written as null; a real with a whole value keeps a
+// Writing: NaN and infinities have no JSON form and are written as null, as is a date that is not representable; a real with a whole value keeps a
 // fraction (1.0), so it reads back as a Real. Bytes of a string that are not UTF-8 are written as U+FFFD.
 class Json {
 public:

@@ -1,5 +1,6 @@
 #include <Core/Wire.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -137,6 +138,9 @@ private:
 
 class Decoder {
 public:
+    // Elements a container makes room for before reading them.
+    static constexpr uint64_t kReserveAhead = 64;
+
     Decoder(const uint8_t* bytes, size_t size, size_t maxDepth)
         : m_start(bytes), m_p(bytes), m_end(bytes + size), m_maxDepth(maxDepth)
     {
@@ -169,7 +173,12 @@ public:
             double d = 0;
             if (!fixed(d))
                 return false;
-            out = Value(Date::fromTimeIntervalSince1970(d));
+            Date date = Date::fromTimeIntervalSince1970(d);
+            if (!date.isRepresentable()) {
+                m_p -= 8;
+                return fail(Wire::DateOutOfRange, "date outside the years 0 to 9999");
+            }
+            out = Value(date);
             return true;
         }
         case TagString: {
@@ -280,9 +289,12 @@ private:
         uint64_t n = 0;
         if (!count(n, 1))
             return false;
-        std::vector<Value> items(static_cast<size_t>(n));
-        for (auto& item : items)
-            if (!value(item, depth))
+        // Storage grows with the elements actually read: a declared count only bounds the loop, so nested
+        // arrays that each declare as many elements as bytes remain cannot multiply memory.
+        std::vector<Value> items;
+        items.reserve(static_cast<size_t>(std::min<uint64_t>(n, kReserveAhead)));
+        for (uint64_t i = 0; i < n; ++i)
+            if (!value(items.emplace_back(), depth))
                 return false;
         out = Value(Array(std::move(items)));
         return true;
@@ -297,7 +309,7 @@ private:
             return false;
         const uint8_t* start = m_p;
         std::vector<Dictionary::Entry> entries;
-        entries.reserve(static_cast<size_t>(n));
+        entries.reserve(static_cast<size_t>(std::min<uint64_t>(n, kReserveAhead)));
         for (uint64_t i = 0; i < n; ++i) {
             std::string_view key;
             if (!string(key))

@@ -25,7 +25,9 @@ namespace core {
 // A varint is unsigned LEB128: seven bits per byte, low bits first, the high bit set on every byte but the last;
 // at most ten bytes. Dictionary entries keep their order. The encoding of a value is exactly its bytes: the
 // decoder refuses bytes after the value, unknown tags, lengths beyond the remaining bytes, text that is not UTF-8,
-// a key repeated within one dictionary, input over `maxBytes` and nesting of arrays and dictionaries over `maxDepth`.
+// a key repeated within one dictionary, a date that is not finite or outside the years 0 to 9999, input over
+// `maxBytes` and nesting of arrays and dictionaries over `maxDepth`. Memory grows with the values actually read,
+// never with a declared count.
 class Wire {
 public:
     static std::vector<uint8_t> encode(const Value& value);
@@ -46,6 +48,7 @@ public:
         BadVarint = 6,       // longer than ten bytes or beyond 64 bits
         TooLarge = 7,
         TooDeep = 8,
+        DateOutOfRange = 9,  // not finite, or outside the years 0 to 9999
     };
 };
 

@@ -1,8 +1,47 @@
 #include <Core/ValueExactness_test.h>
 #include <Core/Wire.h>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <malloc.h>
+#include <new>
+
+// Counts the bytes this test program holds on the heap, and their peak while a MemoryBudget watches.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_peak{0};
+
+void* countedAllocation(size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) {
+        int64_t live = g_live += static_cast<int64_t>(malloc_usable_size(p));
+        int64_t peak = g_peak.load(std::memory_order_relaxed);
+        while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+        }
+    }
+    return p;
+}
+
+void countedRelease(void* p)
+{
+    if (p && g_counting.load(std::memory_order_relaxed))
+        g_live -= static_cast<int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+}
+
+void* operator new(size_t size) { return countedAllocation(size); }
+void* operator new[](size_t size) { return countedAllocation(size); }
+void operator delete(void* p) noexcept { countedRelease(p); }
+void operator delete[](void* p) noexcept { countedRelease(p); }
+void operator delete(void* p, size_t) noexcept { countedRelease(p); }
+void operator delete[](void* p, size_t) noexcept { countedRelease(p); }
 
 using namespace core;
 using core::testing::exactDifference;
@@ -25,6 +64,50 @@ Value nestedArrays(size_t depth)
     for (size_t i = 1; i < depth; ++i)
         v = Array{v};
     return v;
+}
+
+// The peak of heap bytes allocated between construction and peakBytes(); frees of older blocks may make
+// the live count go below zero, which only lowers the peak.
+class MemoryBudget {
+public:
+    MemoryBudget()
+    {
+        g_live = 0;
+        g_peak = 0;
+        g_counting = true;
+    }
+    ~MemoryBudget() { g_counting = false; }
+    int64_t peakBytes() const { return g_peak.load(); }
+};
+
+void appendVarint(Bytes& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v) | 0x80);
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+// `levels` containers nested through their first element, each declaring as many elements as bytes remain
+// in a frame of `size` bytes; the innermost one is filled with `filler` bytes (one value each).
+Bytes amplifyingFrame(size_t size, size_t levels, uint8_t containerTag, uint8_t filler)
+{
+    Bytes out;
+    for (size_t i = 0; i < levels; ++i) {
+        out.push_back(containerTag);
+        size_t left = size - out.size() - 3;   // after a three-byte count
+        Bytes count;
+        appendVarint(count, containerTag == 0x09 ? left / 2 : left);
+        count.resize(3, 0);
+        count[0] |= 0x80;
+        count[1] |= 0x80;
+        out.insert(out.end(), count.begin(), count.end());
+        if (containerTag == 0x09)
+            out.insert(out.end(), {0x01, static_cast<uint8_t>('a' + i % 26)});   // the key
+    }
+    out.resize(size, filler);
+    return out;
 }
 
 Value sessionLikeRecord()
@@ -196,4 +279,64 @@ TEST(Wire, LimitsBoundDepthAndSize)
         EXPECT_EQ(error->code(), c.code) << c.what << ": " << error->description();
     }
     decodeOrFail(Wire::encode(Value("12345")), {.maxBytes = 7, .maxDepth = 64});
+}
+
+TEST(Wire, DeclaredCountsDoNotAmplifyMemory)
+{
+    // Memory of a decode stays within a small multiple of its input, whatever the counts claim: a Value is
+    // some 40 bytes, so an array of one-byte nulls already costs 40 times its bytes.
+    struct Case { const char* what; Bytes bytes; bool complete; };
+    const size_t size = 256 << 10;
+    const Case cases[] = {
+        {"32 nested arrays declaring every byte left, nulls inside", amplifyingFrame(size, 32, 0x08, 0x00), false},
+        {"64 nested arrays declaring every byte left, arrays inside", amplifyingFrame(size, 64, 0x08, 0x08), false},
+        {"32 nested dictionaries declaring every byte left", amplifyingFrame(size, 32, 0x09, 0x00), false},
+        {"one array of nulls filling the frame (the cost of a real value)", amplifyingFrame(size, 1, 0x08, 0x00),
+         true},
+        {"an array of 2^20 declared elements, cut short", [] {
+             Bytes b{0x08};
+             appendVarint(b, 1 << 20);
+             b.resize(b.size() + 1000, 0x01);
+             return b;
+         }(), false},
+    };
+    const int64_t budget = 64 * static_cast<int64_t>(size) + (1 << 20);
+    for (const auto& c : cases) {
+        int64_t peak = 0;
+        {
+            MemoryBudget watch;
+            ErrorPtr error;
+            Value v = Wire::decode(c.bytes, &error);
+            EXPECT_EQ(error == nullptr, c.complete) << c.what;
+            peak = watch.peakBytes();
+        }
+        EXPECT_LE(peak, budget) << c.what << ": peak " << peak << " bytes for " << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(Wire, DatesOutsideTheYearsZeroTo9999AreRefused)
+{
+    const double cases[] = {1e300, -1e300, std::nan(""), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), Date::kLatestSeconds + 1,
+                            Date::kEarliestSeconds - 1};
+    for (double seconds : cases) {
+        Date date = Date::fromTimeIntervalSince1970(seconds);
+        EXPECT_FALSE(date.isRepresentable()) << seconds;
+        EXPECT_EQ(date.iso8601(), "invalid date") << seconds;
+        ErrorPtr error;
+        Value v = Wire::decode(Wire::encode(Value(date)), &error);
+        ASSERT_NE(error, nullptr) << seconds;
+        EXPECT_EQ(error->code(), Wire::DateOutOfRange) << seconds;
+        EXPECT_NE(error->localizedDescription().find("at byte 1:"), std::string::npos) << error->description();
+        EXPECT_EQ(Json::write(Value(Array{Value(date)})), "[null]") << seconds;
+    }
+    struct Edge { double seconds; const char* text; };
+    const Edge edges[] = {{Date::kEarliestSeconds, "0000-01-01T00:00:00Z"},
+                          {Date::kLatestSeconds, "9999-12-31T23:59:59.999Z"},
+                          {0, "1970-01-01T00:00:00Z"}};
+    for (const auto& e : edges) {
+        Date date = Date::fromTimeIntervalSince1970(e.seconds);
+        EXPECT_EQ(decodeOrFail(Wire::encode(Value(date))), Value(date)) << e.text;
+        EXPECT_EQ(date.iso8601(), e.text);
+    }
 }
