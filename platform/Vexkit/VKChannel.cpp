@@ -135,3 +135,6 @@ VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& typ
 }
 
 void VKChannel::shutdown() { ::shutdown(m_fd.get(), SHUT_RDWR); }
+
+// A stream socket of this family hands out the bytes queued before the shutdown, then the end of the stream.
+void VKChannel::shutdownReading() { ::shutdown(m_fd.get(), SHUT_RD); }

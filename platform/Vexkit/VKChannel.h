@@ -36,6 +36,9 @@ public:
     Status receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error);
     // Ends both directions: a reader blocked in receive returns Closed.
     void shutdown();
+    // Ends the reading side once what was sent is read: a reader gets the messages already in the socket,
+    // then Closed, however many other processes still hold the far end.
+    void shutdownReading();
 
 private:
     bool sendBytes(const uint8_t* bytes, size_t size);   // under m_sendMutex

@@ -1,5 +1,6 @@
 #include <Vexkit/VKChildProcess.h>
 
+#include <Vexkit/VKDescendants.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -89,7 +90,9 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A session (and process group) of its own, so that its helpers can be told from everything else.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    VKDescendants::adoptOrphans();
     pid_t pid = -1;
     int rc = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -99,7 +102,9 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
         return nullptr;
     }
     hostEnd = std::move(ours);
-    return std::make_unique<VKChildProcess>(pid);
+    VKDescendants::extensionStarted(pid);
+    // Until it is reaped the child's stat stays readable; a zero start time only widens what counts as its helpers.
+    return std::make_unique<VKChildProcess>(pid, VKDescendants::startTime(pid).value_or(0));
 }
 
 VKChildProcess::~VKChildProcess()
@@ -113,24 +118,34 @@ VKChildProcess::~VKChildProcess()
 void VKChildProcess::kill()
 {
     std::lock_guard lock(m_mutex);
-    // Until it is reaped the pid is still ours (a zombie at worst), so the signal cannot reach another process.
-    if (!m_reaped.load())
+    // Until it is reaped the pid is still ours (a zombie at worst), and so is the group it leads: the signal
+    // cannot reach another process.
+    if (!m_reaped.load() && ::kill(-m_pid, SIGKILL) != 0)
         ::kill(m_pid, SIGKILL);
 }
 
 VKChildProcess::Exit VKChildProcess::wait()
 {
+    std::unique_lock lock(m_mutex);
     if (m_reaped.load())
         return m_exit;
-    // Wait for the end without reaping, then reap under the lock that `kill` takes.
+    if (m_reaping) {
+        m_reapedChanged.wait(lock, [this] { return m_reaped.load(); });
+        return m_exit;
+    }
+    m_reaping = true;
+    lock.unlock();
+    // Wait for the end without reaping: the zombie keeps its pid and group ours while the rest is ended.
     siginfo_t info {};
     int r;
     do {
         r = ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
     } while (r < 0 && errno == EINTR);
-    std::lock_guard lock(m_mutex);
-    if (m_reaped.load())
-        return m_exit;
+    lock.lock();
+    ::kill(-m_pid, SIGKILL);   // the helpers still in its group
+    lock.unlock();
+    VKDescendants::endOrphansOf(m_pid, m_startTime);
+    lock.lock();
     int status = 0;
     pid_t reaped;
     do {
@@ -148,5 +163,7 @@ VKChildProcess::Exit VKChildProcess::wait()
     }
     m_exit = exit;
     m_reaped.store(true);
+    VKDescendants::extensionReaped(m_pid);
+    m_reapedChanged.notify_all();
     return m_exit;
 }

@@ -3,6 +3,8 @@
 #include <Core/Error.h>
 #include <Core/TempFiles.h>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -10,9 +12,10 @@
 #include <string>
 #include <sys/types.h>
 
-// An extension's process: started with posix_spawn, its end of a socket pair as descriptor 3 (every other
-// descriptor of ours is close-on-exec). The owner must reap it once with `wait` (after `kill` when it has to
-// go), so that no zombie is left.
+// An extension's process: started with posix_spawn as the leader of a session of its own, its end of a socket
+// pair as descriptor 3 (every other descriptor of ours is close-on-exec). The owner must reap it with `wait`
+// (after `kill` when it has to go), so that no zombie is left. Whatever it started ends with it: `wait` kills
+// its process group and the helpers it left behind (VKDescendants) before it reaps the extension.
 class VKChildProcess {
 public:
     static constexpr int kChildSocketFD = 3;
@@ -31,18 +34,22 @@ public:
                                                  const std::map<std::string, std::string>& environment,
                                                  core::FileDescriptor& hostEnd, core::ErrorPtr* error);
 
-    explicit VKChildProcess(pid_t pid) : m_pid(pid) {}
+    VKChildProcess(pid_t pid, uint64_t startTime) : m_pid(pid), m_startTime(startTime) {}
     ~VKChildProcess();
 
     pid_t pid() const { return m_pid; }
-    // SIGKILL, unless it has been reaped already.
+    // SIGKILL to its whole process group, unless it has been reaped already.
     void kill();
-    // Blocks until the process has ended and reaps it; later calls answer the same.
+    // Blocks until the process has ended, ends what it left behind and reaps it; other callers, at the same
+    // time or later, wait for that and answer the same.
     Exit wait();
 
 private:
     pid_t m_pid;
+    uint64_t m_startTime;
     std::mutex m_mutex;
+    std::condition_variable m_reapedChanged;
+    bool m_reaping = false;
     std::atomic<bool> m_reaped{false};
     Exit m_exit;
 };

@@ -294,3 +294,42 @@ TEST_F(VKHostTest, ATestWithAScreenRunsOnTheMainThreadWithItsViewShown)
                                                          {"startOnMainThread", true},
                                                          {"viewShown", true}}));
 }
+
+TEST_F(VKHostTest, AnExtensionThatLeavesHelpersHoldingItsSocketEndsAtOnceAndTakesThemWithIt)
+{
+    // Shell extensions that end before taking their inputs while a helper keeps the socket open: one in the
+    // extension's own group, one detached into a session of its own. Each helper sleeps far longer than the
+    // response time-out, so only reaping the extension (not the socket's end) can complete the test in time.
+    struct Case { const char* what; const char* start; };
+    const Case cases[] = {
+        {"a helper in the background", "sleep 30 &\necho $! > \"$PIDFILE\"\n"},
+        {"a detached grandchild", "setsid sh -c 'echo $$ > \"$PIDFILE\"; exec sleep 30' &\n"
+                                  "while [ ! -s \"$PIDFILE\" ]; do sleep 0.01; done\n"},
+    };
+    std::string folder = root.path() + "/extensions";
+    std::filesystem::create_directories(folder);
+    int64_t identifier = 7;
+    for (const auto& c : cases) {
+        std::string name = "Diagnostic-" + std::to_string(identifier);
+        std::string pidFile = root.path() + "/" + name + ".pid";
+        std::ofstream(folder + "/" + name) << "#!/bin/sh\nexport PIDFILE='" << pidFile << "'\n" << c.start << "exit 0\n";
+        std::filesystem::permissions(folder + "/" + name, std::filesystem::perms::owner_all);
+        std::ofstream(folder + "/" + name + ".manifest.json")
+            << R"({"identifier": )" << identifier << R"(, "version": "1.0", "headless": true, "executable": ")"
+            << name << R"("})";
+        auto host = sampleHost();
+        host->setExtensionsDirectory(folder);
+        Outcome outcome;
+        auto began = std::chrono::steady_clock::now();
+        host->beginDiagnosticWithIdentifier(identifier, inputs("pass"), nullptr, outcome.completion());
+        ASSERT_TRUE(outcome.wait(host->limits().responseTimeout - 5)) << c.what;
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_EQ(outcome.errorCode(), VKErrorLaunchFailed) << c.what << " after " << seconds << " s";
+        EXPECT_EQ(outcome.calls(), 1) << c.what;
+        int helper = 0;
+        std::ifstream(pidFile) >> helper;
+        ASSERT_GT(helper, 0) << c.what;
+        EXPECT_TRUE(::kill(helper, 0) != 0 && errno == ESRCH) << c.what << ": helper " << helper << " outlived the run";
+        ++identifier;
+    }
+}

@@ -36,7 +36,8 @@ VKRunningDiagnostic::~VKRunningDiagnostic()
         m_process->kill();
     if (m_channel)
         m_channel->shutdown();
-    m_reader.reset();   // joins the reader, which reaps the process
+    m_reaper.reset();   // joins the reaper, which ends the reading side
+    m_reader.reset();
 }
 
 bool VKRunningDiagnostic::launch(const std::string& executable, const std::map<std::string, std::string>& environment,
@@ -90,6 +91,10 @@ bool VKRunningDiagnostic::launch(const std::string& executable, const std::map<s
             if (auto self = weak.lock())
                 self->ended(exit);
         });
+    });
+    m_reaper = core::Thread::create("com.tamber.Vexkit.reaper." + std::to_string(m_identifier), [channel, child] {
+        child->wait();
+        channel->shutdownReading();
     });
     armWatchdog();
     return true;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 
-// One begun test on the host's side: the extension's process, its channel and the reader thread, and what the
-// host has learnt so far. Everything but the reader thread runs on the host's queue.
+// One begun test on the host's side: the extension's process, its channel, the reader and reaper threads, and
+// what the host has learnt so far. Everything but those two threads runs on the host's queue. The reaper waits
+// for the process, whatever the socket does (a helper may hold it open): once the process and what it left are
+// gone, the reader gets what was sent and then the end of the channel.
 //
 // States: started (process spawned, inputs sent) -> acknowledged (the extension took its inputs) -> finished
 // (a result came) -> ended (the process was reaped; the completion is called once, then the object goes).
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<VKChildProcess> m_process;
     std::shared_ptr<VKChannel> m_channel;
     std::shared_ptr<core::Thread> m_reader;
+    std::shared_ptr<core::Thread> m_reaper;
 
     double m_startTime = 0;
     double m_lastMessage = 0;
