@@ -6,6 +6,7 @@
 #include <Core/WatchPath.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ Connection::Connection(std::string serviceName, PeerRequirement requirement, int
 
 Connection::~Connection()
 {
+    if (m_loop && m_token)
+        m_loop->remove(m_token);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -101,8 +104,54 @@ void Connection::resume()
         open();
     if (m_invalid)
         return;
-    auto self = shared_from_this();
-    core::DispatchQueue::global()->async([self] { self->readLoop(); });
+    startServing();
+}
+
+void Connection::startServing()
+{
+    int fd;
+    {
+        std::lock_guard lock(m_mutex);
+        fd = m_fd;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::weak_ptr<Connection> weak = shared_from_this();
+    auto loop = SocketLoop::shared();
+    uint64_t token = loop->add(fd, 0, [weak](uint32_t ready) {
+        if (auto self = weak.lock())
+            self->socketReady(ready);
+    });
+    {
+        std::lock_guard lock(m_interestMutex);
+        m_loop = loop;
+        m_token = token;
+    }
+    updateInterest();
+}
+
+void Connection::updateInterest()
+{
+    bool reading, writing;
+    {
+        std::lock_guard lock(m_readMutex);
+        reading = !m_readingPaused;
+    }
+    {
+        std::lock_guard lock(m_writeMutex);
+        writing = m_outgoing.size() > m_outgoingStart;
+    }
+    std::lock_guard lock(m_interestMutex);
+    if (!m_loop || m_invalid)
+        return;
+    m_loop->watch(m_token, (reading ? SocketLoop::Readable : 0u) | (writing ? SocketLoop::Writable : 0u));
+}
+
+void Connection::socketReady(uint32_t ready)
+{
+    if (ready & SocketLoop::Writable)
+        flush();
+    if (ready & SocketLoop::Readable)
+        readAvailable();
 }
 
 void Connection::open()
@@ -135,34 +184,115 @@ void Connection::open()
     m_peer = peer;
 }
 
-void Connection::readLoop()
+void Connection::readAvailable()
 {
     int fd;
     {
         std::lock_guard lock(m_mutex);
         fd = m_fd;
     }
-    FrameReader reader;
-    uint8_t buffer[16384];
-    while (!m_invalid) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    uint8_t buffer[65536];
+    // A few reads per wake-up, so that one busy peer cannot keep the loop from the others.
+    for (int round = 0; round < 4 && !m_invalid; ++round) {
+        {
+            std::lock_guard lock(m_readMutex);
+            if (m_readingPaused)
+                return;
+        }
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
         if (n <= 0)
             return fail(Closed, "connection closed");
-        reader.append(buffer, static_cast<size_t>(n));
-        for (;;) {
-            core::Value value;
-            core::ErrorPtr error;
-            auto status = reader.next(value, &error);
-            if (status == FrameReader::Status::NeedMore)
-                break;
-            if (status == FrameReader::Status::Failed)
-                return fail(Malformed, error->localizedDescription());
-            auto self = shared_from_this();
-            m_queue->async([self, value] { self->handleFrame(value); });
+        bool paused;
+        {
+            std::lock_guard lock(m_readMutex);
+            m_reader.append(buffer, static_cast<size_t>(n));
+            deliverFrames();
+            paused = m_readingPaused;
+        }
+        if (paused) {
+            updateInterest();
+            return;
         }
     }
+}
+
+void Connection::deliverFrames()
+{
+    while (!m_readingPaused && !m_invalidatedHere) {
+        core::Value value;
+        core::ErrorPtr error;
+        auto status = m_reader.next(value, &error);
+        if (status == FrameReader::Status::NeedMore)
+            return;
+        if (status == FrameReader::Status::Failed) {
+            auto self = shared_from_this();
+            std::string why = error->localizedDescription();
+            // Not under the read lock: failing takes the connection's other locks.
+            core::DispatchQueue::global()->async([self, why] { self->fail(Malformed, why); });
+            m_readingPaused = true;
+            return;
+        }
+        auto self = shared_from_this();
+        m_queue->async([self, value] {
+            self->handleFrame(value);
+            self->frameHandled();
+        });
+        if (++m_queuedFrames >= kMaxQueuedFrames)
+            m_readingPaused = true;
+    }
+}
+
+void Connection::frameHandled()
+{
+    bool resumed = false;
+    {
+        std::lock_guard lock(m_readMutex);
+        --m_queuedFrames;
+        if (m_readingPaused && m_queuedFrames <= kMaxQueuedFrames / 2 && !m_reader.failed()) {
+            m_readingPaused = false;
+            resumed = true;
+            deliverFrames();   // whole frames may already wait in the reader
+        }
+    }
+    if (resumed)
+        updateInterest();
+}
+
+void Connection::flush()
+{
+    bool failed = false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        int fd;
+        {
+            std::lock_guard fdLock(m_mutex);
+            fd = m_fd;
+        }
+        while (m_outgoingStart < m_outgoing.size()) {
+            ssize_t n = ::send(fd, m_outgoing.data() + m_outgoingStart, m_outgoing.size() - m_outgoingStart,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (n <= 0) {
+                failed = true;
+                break;
+            }
+            m_outgoingStart += static_cast<size_t>(n);
+        }
+        if (m_outgoingStart == m_outgoing.size()) {
+            m_outgoing.clear();
+            m_outgoingStart = 0;
+        }
+    }
+    if (failed)
+        return fail(WriteFailed, "cannot write to the peer");
+    updateInterest();
 }
 
 void Connection::handleFrame(const core::Value& value)
@@ -244,6 +374,8 @@ void Connection::call(const std::string& operation, core::Array arguments, Respo
         fail(WriteFailed, "cannot send " + operation);
 }
 
+// Writes what the socket takes now and keeps the rest for the loop, in order, up to the bound.
+
 bool Connection::send(const Message& message)
 {
     std::vector<uint8_t> frame = FrameReader::encode(message.toValue());
@@ -254,16 +386,41 @@ bool Connection::send(const Message& message)
     }
     if (fd < 0 || m_invalid)
         return false;
-    std::lock_guard lock(m_writeMutex);
-    size_t done = 0;
-    while (done < frame.size()) {
-        ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+    bool overflow = false, failed = false, waiting = false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        size_t done = 0;
+        if (m_outgoingStart == m_outgoing.size()) {
+            while (done < frame.size()) {
+                ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                if (n <= 0) {
+                    failed = true;
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+        }
+        if (!failed && done < frame.size()) {
+            if (m_outgoing.size() - m_outgoingStart > kMaxQueuedBytes) {
+                overflow = true;
+            } else {
+                m_outgoing.insert(m_outgoing.end(), frame.begin() + static_cast<ptrdiff_t>(done), frame.end());
+                waiting = true;
+            }
+        }
     }
+    if (overflow) {
+        fail(Overflow, "the peer leaves more than " + std::to_string(kMaxQueuedBytes) + " bytes unread");
+        return false;
+    }
+    if (failed)
+        return false;
+    if (waiting)
+        updateInterest();
     return true;
 }
 
@@ -282,7 +439,12 @@ void Connection::fail(int64_t code, const std::string& why)
     {
         std::lock_guard lock(m_mutex);
         if (m_fd >= 0)
-            ::shutdown(m_fd, SHUT_RDWR);   // wakes the read loop; the descriptor is closed with the object
+            ::shutdown(m_fd, SHUT_RDWR);   // the peer sees the end; the descriptor is closed with the object
+    }
+    {
+        std::lock_guard lock(m_interestMutex);
+        if (m_loop)
+            m_loop->watch(m_token, 0);   // nothing more is read or written
     }
     if (code != Closed)
         connectionLog().error("Connection %@ invalidated: %@", m_serviceName, why);

@@ -3,6 +3,7 @@
 #include <Connection/FrameReader.h>
 #include <Connection/Message.h>
 #include <Connection/PeerCredentials.h>
+#include <Connection/SocketLoop.h>
 #include <Core/DispatchQueue.h>
 #include <Core/Error.h>
 #include <Core/Value.h>
@@ -14,9 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ipc {
-
 
 // One end of an inter-process connection: a Unix stream socket carrying framed values. Each side exports
 // operations (`setExportedHandler`) and calls the other side's (`call`). Every handler runs on the
@@ -29,10 +30,20 @@ namespace ipc {
 //
 // A peer that fails the requirement, a closed socket or a malformed frame invalidates the connection: the
 // invalidation handler runs once, pending calls get their response with an error, later calls fail at once.
+//
+// The socket is served by the process's SocketLoop, never by a thread of its own, and never blocks: what the
+// peer does not read yet waits in the connection, up to kMaxQueuedBytes (beyond that the connection is closed:
+// a peer that sends without reading cannot grow us without limit), and reading pauses while kMaxQueuedFrames
+// received frames wait for their handlers.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     static constexpr const char* kErrorDomain = "ipc.connection";
-    enum ErrorCode : int64_t { NotConnected = 1, PeerRefused = 2, Closed = 3, Malformed = 4, WriteFailed = 5 };
+    enum ErrorCode : int64_t {
+        NotConnected = 1, PeerRefused = 2, Closed = 3, Malformed = 4, WriteFailed = 5,
+        Overflow = 6,   // the peer left more than kMaxQueuedBytes unread
+    };
+    static constexpr size_t kMaxQueuedBytes = 4u << 20;
+    static constexpr size_t kMaxQueuedFrames = 16;
 
     // Answers a call that wants a reply; at most once (a second answer is ignored).
     using Reply = std::function<void(core::Array arguments)>;
@@ -66,7 +77,13 @@ public:
 
 private:
     void open();
-    void readLoop();
+    void startServing();
+    void socketReady(uint32_t ready);
+    void readAvailable();
+    void deliverFrames();   // with m_readMutex held
+    void frameHandled();
+    void flush();
+    void updateInterest();
     void handleFrame(const core::Value& value);
     void handleCall(const Message& message);
     void fail(int64_t code, const std::string& why);
@@ -87,7 +104,17 @@ private:
     std::function<void(core::ErrorPtr)> m_invalidation;
     std::map<uint64_t, Response> m_pending;
     uint64_t m_nextSerial = 1;
-    std::mutex m_writeMutex;
+
+    std::shared_ptr<SocketLoop> m_loop;
+    uint64_t m_token = 0;
+    std::mutex m_readMutex;            // the frame reader and the count of frames waiting for handlers
+    FrameReader m_reader;
+    size_t m_queuedFrames = 0;
+    bool m_readingPaused = false;
+    std::mutex m_writeMutex;           // what waits to be written
+    std::vector<uint8_t> m_outgoing;
+    size_t m_outgoingStart = 0;
+    std::mutex m_interestMutex;
 };
 
 }

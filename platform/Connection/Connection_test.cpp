@@ -89,6 +89,20 @@ struct EchoService {
     }
 };
 
+// A client socket of our own, which sends what a test wants and reads nothing unless asked.
+int rawClient(const std::string& path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 struct Answer {
     std::optional<core::Array> reply;
     core::ErrorPtr error;
@@ -324,4 +338,71 @@ TEST(Connection, NoServiceMeansNoConnection)
     core::ErrorPtr error;
     EXPECT_FALSE(Connection::socketPathForService("../escape", &error));
     EXPECT_TRUE(error);
+}
+
+TEST(Connection, IdleClientsDoNotKeepANewCallerWaiting)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto path = Connection::socketPathForService("test.echo", nullptr);
+    ASSERT_TRUE(path);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) {
+        int fd = rawClient(*path);
+        ASSERT_GE(fd, 0) << "client " << i;
+        idle.push_back(fd);
+    }
+    // Every idle client has been taken on by the service.
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard lock(service.mutex);
+            if (service.connections.size() == idle.size())
+                break;
+        }
+        core::Semaphore::create()->wait(core::Deadline::after(0.005));
+    }
+    {
+        std::lock_guard lock(service.mutex);
+        ASSERT_EQ(service.connections.size(), idle.size());
+    }
+    // A new caller is answered well within a generous bound (it takes milliseconds).
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    client->resume();
+    Answer answer;
+    client->call("echo", core::Array{"hello"}, answer.handler());
+    ASSERT_TRUE(answer.done->wait(core::Deadline::after(10))) << "no answer with 300 idle clients connected";
+    EXPECT_EQ(answer.reply, (core::Array{"hello"}));
+    client->invalidate();
+    for (int fd : idle)
+        ::close(fd);
+}
+
+TEST(Connection, APeerThatDoesNotReadItsRepliesIsClosed)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto path = Connection::socketPathForService("test.echo", nullptr);
+    ASSERT_TRUE(path);
+    int fd = rawClient(*path);
+    ASSERT_GE(fd, 0);
+    // Calls whose echoed replies add up to four times the bound; the client never reads one.
+    ipc::Message call;
+    call.operation = "echo";
+    call.wantsReply = true;
+    call.arguments = core::Array{core::Data(std::vector<uint8_t>(256 << 10, 0x5a))};
+    size_t sent = 0;
+    for (uint64_t serial = 1; sent < 4 * Connection::kMaxQueuedBytes; ++serial) {
+        call.serial = serial;
+        auto frame = ipc::FrameReader::encode(call.toValue());
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
+            break;   // the service closed the connection
+        sent += frame.size();
+    }
+    ASSERT_TRUE(service.invalidated->wait(core::Deadline::after(10))) << "the connection was kept";
+    {
+        std::lock_guard lock(service.mutex);
+        ASSERT_EQ(service.invalidations.size(), 1u);
+        EXPECT_EQ(service.invalidations[0]->code(), Connection::Overflow) << service.invalidations[0]->description();
+    }
+    ::close(fd);
 }

@@ -26,6 +26,7 @@ public:
     // The next whole frame's value; NeedMore until one is complete.
     Status next(core::Value& value, core::ErrorPtr* error);
     size_t buffered() const { return m_buffer.size() - m_start; }
+    bool failed() const { return m_failure != nullptr; }
 
 private:
     size_t m_maxFrameBytes;

@@ -44,7 +44,7 @@ std::shared_ptr<Listener> Listener::create(const std::string& serviceName, PeerR
     mode_t old = ::umask(0077);
     int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::umask(old);
-    if (bound != 0 || ::listen(fd, 16) != 0) {
+    if (bound != 0 || ::listen(fd, SOMAXCONN) != 0) {
         auto result = refuse("cannot listen on " + *path);
         ::close(fd);
         return result;
