@@ -1,5 +1,7 @@
 #include <Core/Clock.h>
 
+#include <algorithm>
+
 #include <Core/Condition.h>
 #include <chrono>
 #include <mutex>
@@ -23,6 +25,10 @@ public:
     void waitOnce(Condition& condition, std::unique_lock<std::mutex>& lock, double deadline) override
     {
         using namespace std::chrono;
+        // A deadline beyond the longest wait (or not a number) waits that long, then the caller looks again.
+        double longest = monotonic() + kLongestWaitSeconds;
+        if (!(deadline <= longest))
+            deadline = longest;
         auto at = steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double>(deadline)));
         condition.native().wait_until(lock, at);
     }
@@ -45,7 +51,7 @@ std::shared_ptr<Clock>& installed()
 void Clock::waitOnce(Condition& condition, std::unique_lock<std::mutex>& lock, double deadline)
 {
     // A clock of unknown kind: wait for the remaining time in real seconds.
-    double left = deadline - monotonic();
+    double left = std::min(deadline - monotonic(), kLongestWaitSeconds);
     if (left > 0)
         condition.native().wait_for(lock, std::chrono::duration<double>(left));
 }

@@ -20,6 +20,10 @@ public:
     virtual double monotonic() const = 0;    // seconds, never goes back
     virtual bool isVirtual() const { return false; }
 
+    // The longest a single real wait lasts: 30 days. A longer (or infinite) time-out waits that long and
+    // then looks again, rather than overflowing the system's time type and passing at once.
+    static constexpr double kLongestWaitSeconds = 30.0 * 86400;
+
     // Blocks on `condition` (whose mutex `lock` holds) until it is notified or the monotonic `deadline` may
     // have passed; spurious returns are allowed, callers re-check. Condition::waitUntil is the caller.
     virtual void waitOnce(Condition& condition, std::unique_lock<std::mutex>& lock, double deadline);

@@ -50,11 +50,14 @@ public:
         return true;
     }
 
-    // Waits in real time, whatever clock is installed: only for safety time-outs and housekeeping.
+    // Waits in real time, whatever clock is installed: only for safety time-outs and housekeeping. Waits
+    // longer than Clock::kLongestWaitSeconds (or not a number) are that long.
     template <typename Pred>
     bool waitForRealSeconds(std::unique_lock<std::mutex>& lock, double seconds, Pred pred)
     {
-        return m_cv.wait_for(lock, std::chrono::duration<double>(seconds), pred);
+        if (!(seconds <= Clock::kLongestWaitSeconds))
+            seconds = Clock::kLongestWaitSeconds;
+        return m_cv.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), pred);
     }
 
     // For clocks: the plain waits on the underlying condition variable.

@@ -3,7 +3,9 @@
 #include <Core/Thread.h>
 #include <Core/VirtualClock.h>
 #include <gtest/gtest.h>
+#include <Core/Condition.h>
 #include <atomic>
+#include <limits>
 
 using namespace core;
 
@@ -49,4 +51,33 @@ TEST(Semaphore, OneSignalReleasesOneOfTwoWaiters)
     b->join();
     EXPECT_EQ(got, 1);
     EXPECT_EQ(timedOut, 1);
+}
+
+TEST(Semaphore, HugeTimeoutsWaitInsteadOfPassingAtOnce)
+{
+    // Real clock: time-outs far beyond any representable wait must still wait (here until signalled).
+    const double timeouts[] = {1e10, 1e300, std::numeric_limits<double>::infinity()};
+    for (double timeout : timeouts) {
+        auto s = Semaphore::create();
+        auto signaller = Thread::create("test.semsignal", [s] {
+            Semaphore::create()->wait(Deadline::after(0.02));   // a short real pause
+            s->signal();
+        });
+        EXPECT_TRUE(s->wait(Deadline::after(timeout))) << timeout;
+        signaller->join();
+
+        auto condition = Condition::create();
+        bool ready = false;
+        auto notifier = Thread::create("test.condnotify", [&] {
+            Semaphore::create()->wait(Deadline::after(0.02));
+            std::lock_guard lock(condition->mutex());
+            ready = true;
+            condition->notifyAll();
+        });
+        {
+            std::unique_lock lock(condition->mutex());
+            EXPECT_TRUE(condition->waitForRealSeconds(lock, timeout, [&] { return ready; })) << timeout;
+        }
+        notifier->join();
+    }
 }
