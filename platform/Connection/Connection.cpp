@@ -21,6 +21,23 @@ const core::Log& connectionLog()
     return log;
 }
 
+// Writes what the socket takes now, without blocking: the bytes written, or -1 when the socket failed.
+ssize_t writeWhatFits(int fd, const uint8_t* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0)
+            return -1;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 core::ErrorPtr makeError(int64_t code, const std::string& why)
 {
     return core::Error::create(Connection::kErrorDomain, code, why);
@@ -272,19 +289,11 @@ void Connection::flush()
             std::lock_guard fdLock(m_mutex);
             fd = m_fd;
         }
-        while (m_outgoingStart < m_outgoing.size()) {
-            ssize_t n = ::send(fd, m_outgoing.data() + m_outgoingStart, m_outgoing.size() - m_outgoingStart,
-                               MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (n <= 0) {
-                failed = true;
-                break;
-            }
+        ssize_t n = writeWhatFits(fd, m_outgoing.data() + m_outgoingStart, m_outgoing.size() - m_outgoingStart);
+        if (n < 0)
+            failed = true;
+        else
             m_outgoingStart += static_cast<size_t>(n);
-        }
         if (m_outgoingStart == m_outgoing.size()) {
             m_outgoing.clear();
             m_outgoingStart = 0;
@@ -390,19 +399,12 @@ bool Connection::send(const Message& message)
     {
         std::lock_guard lock(m_writeMutex);
         size_t done = 0;
-        if (m_outgoingStart == m_outgoing.size()) {
-            while (done < frame.size()) {
-                ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    break;
-                if (n <= 0) {
-                    failed = true;
-                    break;
-                }
-                done += static_cast<size_t>(n);
-            }
+        if (m_outgoingStart == m_outgoing.size()) {   // nothing waits before this frame
+            ssize_t n = writeWhatFits(fd, frame.data(), frame.size());
+            if (n < 0)
+                failed = true;
+            else
+                done = static_cast<size_t>(n);
         }
         if (!failed && done < frame.size()) {
             if (m_outgoing.size() - m_outgoingStart > kMaxQueuedBytes) {
