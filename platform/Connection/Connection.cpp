@@ -143,6 +143,11 @@ void Connection::startServing()
         m_loop = loop;
         m_token = token;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_invalid)
+            m_keptOpen = shared_from_this();
+    }
     updateInterest();
 }
 
@@ -459,11 +464,13 @@ void Connection::finish(core::ErrorPtr error)
 {
     std::map<uint64_t, Response> pending;
     std::function<void(core::ErrorPtr)> invalidation;
+    std::shared_ptr<Connection> keptOpen;   // let go once this call returns
     {
         std::lock_guard lock(m_mutex);
         pending.swap(m_pending);
         invalidation = std::move(m_invalidation);
         m_exported = nullptr;   // breaks cycles through handlers that hold their owner
+        keptOpen = std::move(m_keptOpen);
     }
     for (auto& [serial, response] : pending)
         response(std::nullopt, error);

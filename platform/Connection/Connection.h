@@ -31,7 +31,9 @@ namespace ipc {
 // A peer that fails the requirement, a closed socket or a malformed frame invalidates the connection: the
 // invalidation handler runs once, pending calls get their response with an error, later calls fail at once.
 //
-// The socket is served by the process's SocketLoop, never by a thread of its own, and never blocks: what the
+// Once resumed, a connection keeps itself alive until it is invalidated (the peer's calls reach it even when
+// nobody else holds it). The socket is served by the process's SocketLoop, never by a thread of its own, and
+// never blocks: what the
 // peer does not read yet waits in the connection, up to kMaxQueuedBytes (beyond that the connection is closed:
 // a peer that sends without reading cannot grow us without limit), and reading pauses while kMaxQueuedFrames
 // received frames wait for their handlers.
@@ -107,6 +109,7 @@ private:
 
     std::shared_ptr<SocketLoop> m_loop;
     uint64_t m_token = 0;
+    std::shared_ptr<Connection> m_keptOpen;   // a resumed connection lives until it is invalidated
     std::mutex m_readMutex;            // the frame reader and the count of frames waiting for handlers
     FrameReader m_reader;
     size_t m_queuedFrames = 0;
