@@ -204,14 +204,16 @@ void DispatchQueue::after(double delay, Block block)
         RunLoop::main()->performAfter(delay, [self, block = std::move(block)] { self->runInContext(block); });
         return;
     }
-    delayLoop().performAfter(delay, [self, block = std::move(block)] {
-        if (auto clock = VirtualClock::installed()) {
-            // The advance that made this due waits until the queue has run it.
-            self->async([block, handoff = clock->handOver()] { block(); });
-        } else {
-            self->async(block);
-        }
-    });
+    // The advance that made this due waits until the queue has run it.
+    delayLoop().performAfter(delay, [self, block = std::move(block)] { self->asyncSettled(block); });
+}
+
+void DispatchQueue::asyncSettled(Block block)
+{
+    if (auto clock = VirtualClock::installed())
+        async([block = std::move(block), handoff = clock->handOver()] { block(); });
+    else
+        async(std::move(block));
 }
 
 }

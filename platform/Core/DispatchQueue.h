@@ -33,6 +33,9 @@ public:
     bool isCurrent() const;   // the calling thread runs a block of this queue (or of a sync onto it)
 
     void async(Block block);
+    // As async, for deliveries that stand for time passing on the watch (sensor events, packets): under a
+    // virtual clock the advance that is running, or the next one, waits until the block has run.
+    void asyncSettled(Block block);
     void sync(const Block& block);
     void after(double delay, Block block);
 

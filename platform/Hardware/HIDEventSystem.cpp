@@ -139,6 +139,26 @@ void HIDEventSystem::addClient(const std::shared_ptr<HIDEventSystemClient>& clie
     m_clients.push_back(client);
 }
 
+std::vector<std::shared_ptr<HIDEventSystemClient>> HIDEventSystem::liveClients() const
+{
+    std::vector<std::shared_ptr<HIDEventSystemClient>> clients;
+    std::lock_guard lock(m_mutex);
+    for (const auto& weak : m_clients)
+        if (auto client = weak.lock())
+            clients.push_back(client);
+    return clients;
+}
+
+bool HIDEventSystem::isWatched(uint64_t registryID) const
+{
+    auto watched = service(registryID);
+    if (!watched)
+        return false;
+    auto clients = liveClients();
+    return std::any_of(clients.begin(), clients.end(),
+                       [&](const auto& client) { return client->isScheduled() && client->wants(*watched); });
+}
+
 size_t HIDEventSystem::dispatchEventFrom(const core::Dictionary& matching, std::shared_ptr<const HIDEvent> event)
 {
     auto matched = servicesMatching({matching});
@@ -153,13 +173,7 @@ size_t HIDEventSystem::dispatchEvent(uint64_t senderID, std::shared_ptr<const HI
     if (event->senderID() != senderID)
         event = event->withSender(senderID);
     sender->setCurrentEvent(event);
-    std::vector<std::shared_ptr<HIDEventSystemClient>> clients;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& weak : m_clients)
-            if (auto client = weak.lock())
-                clients.push_back(client);
-    }
+    auto clients = liveClients();
     size_t queued = 0;
     for (const auto& client : clients) {
         if (client->isScheduled() && client->wants(*sender)) {

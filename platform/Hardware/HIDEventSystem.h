@@ -38,11 +38,14 @@ public:
     // Returns how many clients it was queued for; false sender gives 0.
     size_t dispatchEvent(uint64_t senderID, std::shared_ptr<const HIDEvent> event);
     // The same from the first service that matches (a wearer script names the crown by its usage, not its ID).
+    // Whether some scheduled client matches the service now (a sensor streams only while it is watched).
+    bool isWatched(uint64_t registryID) const;
     size_t dispatchEventFrom(const core::Dictionary& matching, std::shared_ptr<const HIDEvent> event);
 
 private:
     friend class HIDEventSystemClient;
     void addClient(const std::shared_ptr<HIDEventSystemClient>& client);
+    std::vector<std::shared_ptr<HIDEventSystemClient>> liveClients() const;
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<HIDService>> m_services;

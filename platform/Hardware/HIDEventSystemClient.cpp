@@ -106,7 +106,7 @@ void HIDEventSystemClient::post(const std::shared_ptr<HIDService>& sender, const
         return;
     std::weak_ptr<HIDEventSystemClient> weak = shared_from_this();
     std::weak_ptr<core::DispatchQueue> on = queue;
-    queue->async([weak, on, sender, event] {
+    queue->asyncSettled([weak, on, sender, event] {
         if (auto client = weak.lock())
             client->deliver(on.lock(), sender, event);
     });

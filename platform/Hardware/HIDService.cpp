@@ -32,11 +32,23 @@ core::Dictionary HIDService::properties() const
 
 bool HIDService::setProperty(const std::string& key, const core::Value& value)
 {
-    std::lock_guard lock(m_mutex);
-    if (key.empty() || m_refused.count(key))
-        return false;
-    m_properties.set(key, value);
+    PropertyObserver observer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (key.empty() || m_refused.count(key))
+            return false;
+        m_properties.set(key, value);
+        observer = m_observer;
+    }
+    if (observer)
+        observer(key, value);
     return true;
+}
+
+void HIDService::setPropertyObserver(PropertyObserver observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
 }
 
 void HIDService::refuseProperty(const std::string& key)

@@ -3,6 +3,7 @@
 #include <Core/Value.h>
 #include <Hardware/HIDEvent.h>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,10 @@ public:
     core::Dictionary properties() const;
     // Sets a property as a client asks; NO for a key this service refuses (it keeps the old value).
     bool setProperty(const std::string& key, const core::Value& value);
+    // Told of every property a client set (after it was stored), on the setter's thread: a simulated sensor
+    // starts its stream when its report interval is set.
+    using PropertyObserver = std::function<void(const std::string& key, const core::Value& value)>;
+    void setPropertyObserver(PropertyObserver observer);
     void refuseProperty(const std::string& key);   // a service that does not accept this key
 
     // A copy of the service's current event of the type, or empty when it has none.
@@ -41,6 +46,7 @@ private:
     core::MutableDictionary m_properties;
     std::set<std::string> m_refused;
     std::map<uint32_t, std::shared_ptr<const HIDEvent>> m_current;
+    PropertyObserver m_observer;
 };
 
 }

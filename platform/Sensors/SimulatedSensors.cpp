@@ -1,0 +1,13 @@
+#include <Sensors/SimulatedCrown.h>
+#include <Sensors/SimulatedMotion.h>
+#include <Sensors/SimulatedSensors.h>
+
+namespace sensors {
+
+void SimulatedSensors::install()
+{
+    SimulatedMotion::shared();
+    SimulatedCrown::shared();
+}
+
+}

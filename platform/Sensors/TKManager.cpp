@@ -1,0 +1,7 @@
+#include <Sensors/SimulatedCrown.h>
+#include <Sensors/TKManager.h>
+
+std::shared_ptr<TKDevice> TKManager::defaultDevice()
+{
+    return sensors::SimulatedCrown::shared()->opticalSensor();
+}
