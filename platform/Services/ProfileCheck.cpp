@@ -20,6 +20,8 @@
 #include <Services/ProfileCheck.h>
 #include <Services/ProfileConnection.h>
 #include <Services/SystemInfo.h>
+#include <Sensors/SimulatedCrown.h>
+#include <Sensors/SimulatedMotion.h>
 
 namespace services {
 
@@ -58,6 +60,8 @@ std::vector<core::ErrorPtr> checkDeviceProfile(const core::DeviceProfile& profil
     check<KFMCompanionLocatorConnection>(profile, errors);
     check<KMCAudioRouteTable>(profile, errors);
     check<ProfileConnection>(profile, errors);
+    check<sensors::SimulatedCrown>(profile, errors);
+    check<sensors::SimulatedMotion>(profile, errors);
     return errors;
 }
 

@@ -4,6 +4,7 @@
 #include <Core/RunLoop.h>
 #include <Core/Semaphore.h>
 #include <Core/Thread.h>
+#include <Sensors/SimulatedSensors.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexkit/VKChildProcess.h>
 #include <Vexkit/VKRemoteResponder.h>
@@ -148,6 +149,8 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         std::fprintf(stderr, "This is a test extension; it runs only when a test host starts it.\n");
         return 2;
     }
+    // The watch's simulated sensors serve this process (the motion streams, the crown's optical sensor).
+    sensors::SimulatedSensors::install();
     auto channel = std::make_shared<VKChannel>(core::FileDescriptor(*fd));
     auto responder = std::make_shared<VKRemoteResponder>(channel);
     Shared shared;

@@ -1,5 +1,6 @@
 #include <Diagnostics/Shared/Engine/DAValueUtilities.h>
 
+#include <cmath>
 #include <vector>
 
 core::Value stringOrNull(const std::optional<std::string>& string)
@@ -10,6 +11,11 @@ core::Value stringOrNull(const std::optional<std::string>& string)
 core::Value numberOrNull(const std::optional<core::Value>& number)
 {
     return number ? *number : core::Value::null();
+}
+
+core::Value numberOrNullForDouble(double value)
+{
+    return std::isnan(value) ? core::Value::null() : core::Value(value);
 }
 
 core::Value dictionaryOrNull(const std::optional<core::Dictionary>& dictionary)

@@ -1,6 +1,9 @@
 #include <Diagnostics/Shared/Engine/DAValueUtilities.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using core::Value;
 
 TEST(DAValueUtilities, OrNullKeepsTheArgumentAndNullsOnlyNone)
@@ -45,4 +48,17 @@ TEST(DAValueUtilities, SerialNumberNeedsAStringOfFourCharacters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(isValidSerialNumber(c.object), c.valid) << (c.object ? c.object->description() : "none");
+}
+
+TEST(DAValueUtilities, NumberOrNullForDoubleNullsOnlyNaN)
+{
+    const double cases[] = {0.0, -0.0, 1.5, -3e300, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min()};
+    for (double d : cases) {
+        Value v = numberOrNullForDouble(d);
+        EXPECT_EQ(v.kind(), core::ValueKind::Real) << d;
+        EXPECT_EQ(v.doubleValue(), d);
+    }
+    EXPECT_TRUE(numberOrNullForDouble(std::nan("")).isNull());
+    EXPECT_TRUE(numberOrNullForDouble(-std::numeric_limits<double>::quiet_NaN()).isNull());
 }
