@@ -32,6 +32,16 @@ std::optional<int64_t> numberOfManifest(const std::string& name)
     return std::stoll(digits);
 }
 
+// The attributes when their executable is there to run, else nothing.
+std::shared_ptr<const VKDiagnosticAttributes> installed(std::shared_ptr<const VKDiagnosticAttributes> attributes)
+{
+    struct stat st {};
+    if (attributes && ::stat(attributes->executablePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(attributes->executablePath().c_str(), X_OK) == 0)
+        return attributes;
+    return nullptr;
+}
+
 }
 
 VKDiagnosticAttributes::VKDiagnosticAttributes(int64_t identifier, std::string version, bool headless,
@@ -84,6 +94,14 @@ std::shared_ptr<const VKDiagnosticAttributes> VKDiagnosticAttributes::fromManife
                                                     folder + "/" + expectedExecutable);
 }
 
+std::shared_ptr<const VKDiagnosticAttributes> VKDiagnosticAttributes::forIdentifier(const std::string& folder,
+                                                                                   int64_t identifier)
+{
+    if (identifier < 0)
+        return nullptr;
+    return installed(fromManifest(folder, std::string(kPrefix) + std::to_string(identifier) + std::string(kSuffix), nullptr));
+}
+
 std::vector<std::shared_ptr<const VKDiagnosticAttributes>> VKDiagnosticAttributes::inFolder(const std::string& folder)
 {
     std::vector<std::shared_ptr<const VKDiagnosticAttributes>> found;
@@ -94,10 +112,7 @@ std::vector<std::shared_ptr<const VKDiagnosticAttributes>> VKDiagnosticAttribute
         std::string name = entry->d_name;
         if (!numberOfManifest(name))
             continue;
-        auto attributes = fromManifest(folder, name, nullptr);
-        struct stat st {};
-        if (attributes && ::stat(attributes->executablePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(attributes->executablePath().c_str(), X_OK) == 0)
+        if (auto attributes = installed(fromManifest(folder, name, nullptr)))
             found.push_back(attributes);
     }
     ::closedir(dir);

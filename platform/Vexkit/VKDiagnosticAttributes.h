@@ -20,6 +20,9 @@ public:
                                                                       core::ErrorPtr* error);
     // Every valid manifest of the folder whose executable is there, in identifier order.
     static std::vector<std::shared_ptr<const VKDiagnosticAttributes>> inFolder(const std::string& folder);
+    // The one installed extension of that identifier: its manifest "Diagnostic-<identifier>.manifest.json"
+    // alone is read (a launch need not read every manifest of the folder).
+    static std::shared_ptr<const VKDiagnosticAttributes> forIdentifier(const std::string& folder, int64_t identifier);
 
     VKDiagnosticAttributes(int64_t identifier, std::string version, bool headless, std::string executablePath);
 

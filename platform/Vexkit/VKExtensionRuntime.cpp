@@ -43,8 +43,10 @@ struct Shared {
             std::lock_guard lock(mutex);
             loop = waitingLoop;
         }
+        // Stopped from a block it runs: a stop sent from another thread while the loop is between two runs
+        // would be forgotten, and the loop would sleep out its whole slice.
         if (loop)
-            loop->stop();
+            loop->performBlock([loop] { loop->stop(); });
     }
     void cancel()
     {
@@ -155,6 +157,28 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
     auto responder = std::make_shared<VKRemoteResponder>(channel);
     Shared shared;
 
+    // The host's first message is "begin": taken here, so the test starts without a hop through the reader.
+    // Only a cancel can come before it; a host that closes first leaves the inputs absent.
+    for (;;) {
+        core::Dictionary message;
+        std::string type;
+        core::ErrorPtr error;
+        if (channel->receive(message, type, &error) != VKChannel::Status::Message) {
+            shared.hostGone.store(true);
+            break;
+        }
+        if (type == "cancel") {
+            shared.cancel();
+        } else if (type == "begin") {
+            const core::Value* inputs = message.find("inputs");
+            shared.inputs = inputs && inputs->isDictionary() ? *inputs->ifDictionary() : core::Dictionary{};
+            break;
+        }
+    }
+    if (!shared.inputs)
+        return 3;
+    shared.begun->signal();
+
     auto reader = core::Thread::create("com.tamber.Vexkit.extension.reader", [&] {
         for (;;) {
             core::Dictionary message;
@@ -198,6 +222,15 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         reader->join();
         return code;
     };
+    // After "ended" the host has all it waits for and the test is torn down: the process ends at once. The
+    // heartbeat and reader threads are blocked in waits that end with the process; the log writes unbuffered.
+    auto quickExit = [&](int code) {
+        heartbeatStop->signal();
+        channel->shutdown();
+        std::fflush(nullptr);
+        std::_Exit(code);
+        return code;
+    };
 
     shared.begun->wait();
     std::optional<core::Dictionary> inputs;
@@ -228,8 +261,11 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         auto mainLoop = core::RunLoop::main();
         auto worker = core::Thread::create("com.tamber.Vexkit.extension.test", [&] {
             runTest(shared, test, *inputs, makeInputs, responder, channel);
-            done.store(true);
-            mainLoop->stop();
+            // The main run loop ends its run from a block it runs itself (see Shared::wake).
+            mainLoop->performBlock([&done, mainLoop] {
+                done.store(true);
+                mainLoop->stop();
+            });
         });
         // The main run loop turns while the check blocks its own thread.
         while (!done.load())
@@ -242,5 +278,5 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         std::lock_guard lock(shared.mutex);
         shared.test.reset();
     }
-    return finish(shared.hostGone.load() ? 3 : 0);
+    return quickExit(shared.hostGone.load() ? 3 : 0);
 }

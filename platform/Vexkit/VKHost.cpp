@@ -92,11 +92,7 @@ std::vector<std::shared_ptr<const VKDiagnosticAttributes>> VKHost::availableDiag
 
 std::shared_ptr<const VKDiagnosticAttributes> VKHost::attributesForIdentifier(int64_t identifier) const
 {
-    for (auto& attributes : availableDiagnostics()) {
-        if (attributes->identifier() == identifier)
-            return attributes;
-    }
-    return nullptr;
+    return VKDiagnosticAttributes::forIdentifier(extensionsDirectory(), identifier);
 }
 
 void VKHost::beginDiagnosticWithIdentifier(int64_t identifier, core::Dictionary parameters,
