@@ -1,3 +1,4 @@
+#include <sim/orrin/GlanceCommand.h>
 #include <sim/orrin/OrrinTool.h>
 
 #include <sim/orrin/ListCommand.h>
@@ -14,6 +15,7 @@ OrrinTool::OrrinTool()
     m_commands.push_back(std::make_unique<TestCommand>());
     m_commands.push_back(std::make_unique<ListCommand>());
     m_commands.push_back(std::make_unique<ProfileCommand>());
+    m_commands.push_back(std::make_unique<GlanceCommand>());
 }
 
 OrrinTool::OrrinTool(std::vector<std::unique_ptr<Command>> commands) : m_commands(std::move(commands)) {}

@@ -1,0 +1,168 @@
+#include <Core/Clock.h>
+#include <Core/Json.h>
+#include <Core/WatchFileSystem.h>
+#include <sim/orrin/ChildProcess.h>
+#include <sim/orrin/GlanceCommand.h>
+#include <sim/orrin/ProcessSupervisor.h>
+#include <sim/orrin/SignalWatcher.h>
+#include <sim/orrin/WatchSetup.h>
+#include <charconv>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orrin {
+
+namespace {
+std::string defaultOutFolder(const ProjectPaths& paths)
+{
+    std::time_t now = static_cast<std::time_t>(core::Clock::current()->now());
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return (std::filesystem::path(paths.binDirectory()).parent_path() / "glances" / stamp).string();
+}
+
+std::optional<double> parseSeconds(const std::string& text)
+{
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 3600)
+        return std::nullopt;
+    return value;
+}
+
+size_t countPictures(const std::string& folder)
+{
+    size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".png")
+            ++count;
+    return count;
+}
+}
+
+std::string GlanceCommand::description() const
+{
+    return "Starts the shell (shellhost) on a simulated watch with the build's bundles and plays the wearer\n"
+           "script (--wearer FILE, see sim/wearers/README.md; without one the glance is shown at once and the\n"
+           "shell stops after 2 seconds). The out folder (default <build>/glances/<date-time>) gets\n"
+           "screenshots/ (a picture of each screen state), logs/ and glance.json: the settings before and after,\n"
+           "the system-wide posts, statistics, companion syncs, pings, route picks, lock, navigation, recordings\n"
+           "and the glance's appearances. Exit code 0 when the shell ran the script to its end.\n";
+}
+
+ArgumentParser GlanceCommand::parser() const
+{
+    return ArgumentParser({{"device", "PROFILE", "device profile name or file (default watch-regular)"},
+                           {"wearer", "FILE", "the wearer script to play"},
+                           {"out", "DIR", "folder for glance.json, screenshots/ and logs/"},
+                           {"root", "DIR", "watch root folder to make or reuse"},
+                           {"time-limit", "SECONDS", "how long the shell may run (default 120)"}},
+                          1, 1);
+}
+
+int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context)
+{
+    if (arguments.positionals[0] != "quicksettings")
+        return usageError(context, "unknown glance " + arguments.positionals[0] + " (expected quicksettings)");
+    double timeLimit = 120;
+    if (auto text = arguments.value("time-limit")) {
+        auto parsed = parseSeconds(*text);
+        if (!parsed)
+            return usageError(context, "bad --time-limit " + *text + " (expected seconds, more than 0, at most 3600)");
+        timeLimit = *parsed;
+    }
+    std::optional<std::string> wearer;
+    if (auto file = arguments.value("wearer")) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*file, ec))
+            return usageError(context, "no wearer script " + *file);
+        wearer = std::filesystem::absolute(*file, ec).string();
+    }
+    std::string error;
+    auto rootFolder = WatchSetup::chooseRoot(arguments.value("root"), "orrin-glance", &error);
+    if (!rootFolder)
+        return failure(context, error);
+    WatchSetup::Failure kind = WatchSetup::Failure::None;
+    auto watch = WatchSetup::prepare(context.paths, arguments.value("device"), *rootFolder, &error, &kind);
+    if (!watch)
+        return kind == WatchSetup::Failure::Usage ? usageError(context, error) : failure(context, error);
+    watch->apply();
+
+    const std::string out = arguments.value("out").value_or(defaultOutFolder(context.paths));
+    const std::string screenshots = out + "/screenshots";
+    const std::string logs = out + "/logs";
+    std::error_code ec;
+    std::filesystem::create_directories(screenshots, ec);
+    std::filesystem::create_directories(logs, ec);
+    if (ec)
+        return failure(context, "cannot make the out folder " + out + ": " + ec.message());
+    const std::string record = out + "/glance.json";
+    std::filesystem::remove(record, ec);
+
+    auto environment = watch->environment();
+    environment["ORRIN_SCREENSHOTS"] = screenshots;
+    environment["ORRIN_BUNDLES_DIR"] =
+        (std::filesystem::path(context.paths.binDirectory()).parent_path() / "bundles").string();
+    std::vector<std::string> shellArguments = {"--record", record};
+    if (wearer) {
+        shellArguments.push_back("--wearer");
+        shellArguments.push_back(*wearer);
+    } else {
+        shellArguments.push_back("--show-glance");
+    }
+
+    std::fprintf(context.out, "watch %s, root %s\nwearer %s\n", watch->deviceName().c_str(), watch->root().c_str(),
+                 wearer ? wearer->c_str() : "(none: the glance shown for 2 seconds)");
+    std::fflush(context.out);
+
+    ProcessSupervisor supervisor;
+    SignalWatcher signals([&supervisor](int, int count) {
+        if (count > 1)
+            supervisor.hurry();
+        supervisor.wake();
+    });
+    auto* shell = supervisor.start({"shellhost", context.paths.program("shellhost"), shellArguments, environment,
+                                    logs + "/shellhost.log"},
+                                   &error);
+    if (!shell)
+        return failure(context, error);
+    double deadline = core::Clock::current()->monotonic() + (wearer ? timeLimit : 2.0);
+    while (!shell->poll() && !signals.firstSignal() && core::Clock::current()->monotonic() < deadline)
+        supervisor.pause(0.1);
+    bool endedByItself = shell->hasEnded();
+    auto stopped = supervisor.stopAll(3.0);
+
+    if (signals.firstSignal()) {
+        std::fprintf(context.err, "orrin glance: interrupted\n");
+        return signals.firstSignal() == SIGTERM ? 143 : kExitInterrupted;
+    }
+    std::ifstream in(record);
+    if (!in)
+        return failure(context, "the shell wrote no record (see " + logs + "/shellhost.log)");
+    std::stringstream text;
+    text << in.rdbuf();
+    core::ErrorPtr parseError;
+    core::Value report = core::Json::parse(text.str(), &parseError);
+    const core::Dictionary* dict = report.ifDictionary();
+    if (!dict)
+        return failure(context, "the shell's record " + record + " is not readable");
+    auto show = [&](const char* key) {
+        auto value = dict->find(key);
+        return value ? core::Json::write(*value) : std::string("-");
+    };
+    std::fprintf(context.out, "before  %s\nafter   %s\nglance  %s\nwearer  %s\n", show("before").c_str(),
+                 show("after").c_str(), show("glance").c_str(), show("wearer").c_str());
+    std::fprintf(context.out, "record  %s\nscreenshots %s (%zu)\n", record.c_str(), screenshots.c_str(),
+                 countPictures(screenshots));
+    if (wearer && !endedByItself)
+        return failure(context, "the shell did not finish the wearer script within " + std::to_string(int(timeLimit)) + " s");
+    return kExitSuccess;
+}
+
+}
