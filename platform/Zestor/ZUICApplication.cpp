@@ -1,4 +1,6 @@
 #include <Zestor/ZUICApplication.h>
+#include <algorithm>
+#include <functional>
 
 #include <Core/DispatchQueue.h>
 #include <Core/Log.h>
@@ -187,10 +189,22 @@ bool ZUICApplication::handleButton(uint32_t button, uint32_t eventType)
         }
         break;
     }
+    // Each screen's own children (a container's content) are asked before the screen itself, the last
+    // added first; the tops of stacks are in the chain already.
+    std::function<bool(const std::shared_ptr<ui::ViewController>&, int)> offer =
+        [&](const std::shared_ptr<ui::ViewController>& screen, int depth) {
+            const auto& children = screen->childViewControllers();
+            // A stack's children under its top are covered: only the top (in the chain) is asked.
+            if (depth < 8 && !std::dynamic_pointer_cast<ui::NavigationController>(screen))
+                for (auto child = children.rbegin(); child != children.rend(); ++child)
+                    if (std::find(chain.begin(), chain.end(), *child) == chain.end() && offer(*child, depth + 1))
+                        return true;
+            auto handler = std::dynamic_pointer_cast<ZUICHardwareButtonHandling>(screen);
+            return handler && handler->handleButton(button, eventType);
+        };
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (auto handler = std::dynamic_pointer_cast<ZUICHardwareButtonHandling>(*it))
-            if (handler->handleButton(button, eventType))
-                return true;
+        if (offer(*it, 0))
+            return true;
     return false;
 }
 

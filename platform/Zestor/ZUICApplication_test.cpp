@@ -171,6 +171,24 @@ TEST_F(ApplicationTest, PressesGoToTheFrontScreenFirstThenTheOnesBehind)
     }
 }
 
+TEST_F(ApplicationTest, APresentedContainersContentIsAskedBeforeTheContainer)
+{
+    app->launch();
+    std::vector<std::string> log;
+    auto root = std::make_shared<Screen>("root", &log, false);
+    auto container = std::make_shared<Screen>("container", &log, false);
+    auto content = std::make_shared<Screen>("content", &log, true);
+    container->addChildViewController(content);
+    auto window = ui::Window::createOnMainScreen();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    root->presentViewController(container, false);
+    reachedSystem = 0;
+    buttons->press(2, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"content:2/2"}));
+    EXPECT_EQ(reachedSystem, 0);
+}
+
 TEST_F(ApplicationTest, ShellButtonListenerComesBeforeTheScreens)
 {
     app->launch();
