@@ -468,6 +468,10 @@ bool KPRFGlanceContentView::gestureRecognizerShouldBegin(ui::GestureRecognizer& 
 {
     if (&recognizer != m_scrollPan.get())
         return true;
+    // At the top there is nothing to scroll back to: a downward drag is left to whoever shows the glance (it
+    // hides the glance).
+    if (contentOffset().y <= 0 && m_scrollPan->translationInView(this).y > 0)
+        return false;
     if (!touchedView || touchedView == this)
         return true;
     // A touch on a button's own parts (its title, glyph or platter) belongs to the button.
