@@ -1,6 +1,7 @@
 // quicksettings/KPRFGlanceContentView.h
 #pragma once
 #include <Core/Date.h>
+#include <System/DistributedNotificationCenter.h>
 #include <UI/GestureRecognizer.h>
 #include <UI/ImageView.h>
 #include <UI/Label.h>
@@ -149,7 +150,7 @@ private:
     std::weak_ptr<KPRFGlanceButtonDelegateProtocol> m_buttonDelegate;
 
     bool m_internalInstall = false;
-    std::shared_ptr<void> m_buildNumberObservation;
+    std::shared_ptr<sys::DistributedNotificationCenter::Observer> m_buildNumberObservation;
     std::shared_ptr<ui::PanGestureRecognizer> m_scrollPan;
     std::shared_ptr<ui::TapGestureRecognizer> m_pingTap;
     std::shared_ptr<ui::LongPressGestureRecognizer> m_pingLongPress;

@@ -1,9 +1,11 @@
 // The status line, the status-text queue and the state setters of the glance's content view.
+#include <Core/DispatchQueue.h>
 #include <Core/Preferences.h>
 #include <Hardware/DeviceAnswers.h>
 #include <Merrow/MRLSWristDetection.h>
 #include <Services/ProfileConnection.h>
 #include <Services/SystemInfo.h>
+#include <System/DistributedNotificationCenter.h>
 #include <UI/TextLayout.h>
 #include <UI/ViewAnimation.h>
 #include <cmath>
@@ -15,6 +17,7 @@ namespace {
 constexpr const char* kQuickdeckDomain = "com.tamber.Quickdeck";
 constexpr const char* kShowBuildNumberKey = "KPRFShowBuildNumberInQuickdeck";
 constexpr const char* kShowWaterLockKey = "KPRFShowWaterLockInQuickdeck";
+constexpr const char* kShowBuildNumberNotification = "com.tamber.KeloSettings.showBuildNumber";
 
 std::optional<std::string> buildVersion()
 {
@@ -294,14 +297,22 @@ void KPRFGlanceContentView::updateLockButtonState()
 
 void KPRFGlanceContentView::_registerForBuildNumberPrefNotitification()
 {
-    if (!m_internalInstall)
+    if (!m_internalInstall || m_buildNumberObservation)
         return;
+    std::weak_ptr<KPRFGlanceContentView> weak = std::static_pointer_cast<KPRFGlanceContentView>(shared_from_this());
+    m_buildNumberObservation = sys::DistributedNotificationCenter::shared()->addObserver(
+        kShowBuildNumberNotification, std::nullopt, core::DispatchQueue::main(),
+        [weak](const sys::DistributedNotification&) {
+            if (auto self = weak.lock())
+                self->_readBuildNumberPref();
+        });
 }
 
 void KPRFGlanceContentView::_unregisterForBuildNumberPrefNotitification()
 {
-    if (!m_internalInstall)
+    if (!m_internalInstall || !m_buildNumberObservation)
         return;
+    sys::DistributedNotificationCenter::shared()->removeObserver(m_buildNumberObservation);
     m_buildNumberObservation.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <Services/LRKolvuSession.h>
 #include <Services/ProfileConnection.h>
 #include <Services/VuroVirtualDisplaySession.h>
+#include <System/SystemNotificationCenter.h>
 #include <UI/ViewController.h>
 #include <Zestor/ZUICActionSheetControllerDelegate.h>
 #include <memory>
@@ -141,5 +142,5 @@ private:
     bool m_screenRecordingStarted = false;
 
     std::vector<std::shared_ptr<core::NotificationCenter::Token>> m_batteryObservations;
-    std::shared_ptr<void> m_wristDetectionObservation;
+    std::shared_ptr<sys::SystemNotificationCenter::Observer> m_wristDetectionObservation;
 };

@@ -66,6 +66,8 @@ void KPRFTheaterModeContentView::construct()
 
 void KPRFTheaterModeContentView::_doneAction()
 {
+    if (!m_doneButton->isEnabled())
+        return;
     if (auto d = buttonDelegate())
         d->theaterModeDoneButtonPressed();
 }
@@ -73,7 +75,7 @@ void KPRFTheaterModeContentView::_doneAction()
 void KPRFTheaterModeContentView::_theaterModeConfirmationButtonPressed()
 {
     auto d = buttonDelegate();
-    if (!d)
+    if (!d || !m_theaterModeButton->isEnabled())
         return;
     Tallybook::pushDistributionValue(TY_KEY_THEATER_MODE_ENABLED, 0);
     d->theaterModeConfirmationButtonWasPressed();

@@ -20,7 +20,6 @@ public:
     }
 
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
     bool handleButton(uint32_t button, uint32_t eventType) override;
     void theaterModeConfirmationButtonWasPressed() override;
     void theaterModeDoneButtonPressed() override;

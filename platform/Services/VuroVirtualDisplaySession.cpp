@@ -12,9 +12,10 @@ std::mutex& globalMutex()
     static std::mutex mutex;
     return mutex;
 }
-bool& globalRunning()
+// The session that holds the screen, if any.
+const VuroVirtualDisplaySession*& globalRunning()
 {
-    static bool running = false;
+    static const VuroVirtualDisplaySession* running = nullptr;
     return running;
 }
 
@@ -68,7 +69,7 @@ int32_t VuroVirtualDisplaySession::start(const core::Dictionary& options, StartC
         if (globalRunning()) {
             status = kVuroErrorSessionInProgress;
         } else {
-            globalRunning() = true;
+            globalRunning() = this;
             std::lock_guard lock(m_mutex);
             m_running = true;
             m_destination = destinationOf(options);
@@ -95,7 +96,8 @@ void VuroVirtualDisplaySession::stop()
         m_stopStatus = status;
     }
     std::lock_guard global(globalMutex());
-    globalRunning() = false;
+    if (globalRunning() == this)
+        globalRunning() = nullptr;
 }
 
 bool VuroVirtualDisplaySession::isRunning() const
@@ -113,13 +115,13 @@ int32_t VuroVirtualDisplaySession::lastStopStatus() const
 bool VuroVirtualDisplaySession::isAnySessionRunning()
 {
     std::lock_guard global(globalMutex());
-    return globalRunning();
+    return globalRunning() != nullptr;
 }
 
 void VuroVirtualDisplaySession::resetForTesting()
 {
     std::lock_guard global(globalMutex());
-    globalRunning() = false;
+    globalRunning() = nullptr;
 }
 
 int32_t VuroVirtualDisplaySessionRemoteCreate(const core::Dictionary& options,

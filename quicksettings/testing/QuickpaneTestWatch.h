@@ -16,6 +16,8 @@
 #include <Services/SensitiveURL.h>
 #include <Services/Tallybook.h>
 #include <Services/VuroVirtualDisplaySession.h>
+#include <System/NotifyService.h>
+#include <System/SystemReset.h>
 #include <UI/Application.h>
 #include <UI/Device.h>
 #include <UI/Screen.h>
@@ -48,6 +50,8 @@ struct QuickpaneTestWatch {
         hw::DeviceAnswers::setShared(answers);
         resetShared();
         KPRFResetGlanceLayoutForTesting();
+        // The watch boots with its ringer on.
+        sys::NotifyService::shared()->setState("com.tamber.lobbor.ringerstate", 1);
     }
     QuickpaneTestWatch() : QuickpaneTestWatch(Options{}) {}
 
@@ -62,6 +66,7 @@ struct QuickpaneTestWatch {
 
     static void resetShared()
     {
+        sys::SystemReset::resetForTesting();
         ui::Application::resetShared();
         ui::Device::resetCurrentForTesting();
         ProfileConnection::resetSharedForTesting();

@@ -1,0 +1,52 @@
+// sim/shellhost/ShellAppDelegate.h
+#pragma once
+#include <UI/Window.h>
+#include <Zestor/ZUICApplicationDelegate.h>
+#include <memory>
+#include <optional>
+#include <sim/shellhost/BundleLoader.h>
+#include <sim/shellhost/GlanceHost.h>
+#include <sim/shellhost/ShellRecorder.h>
+#include <sim/shellhost/ShellWearer.h>
+#include <sim/shellhost/WatchFaceViewController.h>
+#include <string>
+#include <vector>
+
+// The shell process: the watch face in its window, the bundles of the bundles folder loaded into this process
+// (they share its notification center), the glance host for the glance bundle, and a record of what happened
+// written when the shell ends.
+class ShellAppDelegate : public ZUICApplicationDelegate {
+public:
+    struct Options {
+        std::string bundlesFolder;
+        std::optional<std::string> recordFile;   // host path
+        bool showGlanceAtLaunch = false;
+        std::optional<std::string> wearerScript;   // played once launched; the shell ends after it
+    };
+    static constexpr int kCrownListenerPriority = 40;   // below the app's routing to its screens
+
+    explicit ShellAppDelegate(Options options) : m_options(std::move(options)) {}
+
+    bool applicationDidFinishLaunchingWithOptions(ZUICApplication& application, const core::Dictionary& options) override;
+    void applicationWillTerminate(ZUICApplication& application) override;
+
+    const std::shared_ptr<GlanceHost>& glanceHost() const { return m_glanceHost; }
+    const std::vector<LoadedBundle>& bundles() const { return m_bundles; }
+    const std::shared_ptr<ui::Window>& faceWindow() const { return m_window; }
+    core::Dictionary record();
+
+private:
+    void seedRingerState();
+    void startWearer(ZUICApplication& application);
+
+    Options m_options;
+    std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<WatchFaceViewController> m_face;
+    std::vector<LoadedBundle> m_bundles;
+    std::vector<std::string> m_bundleErrors;
+    std::shared_ptr<GlanceHost> m_glanceHost;
+    std::shared_ptr<ShellRecorder> m_recorder;
+    std::shared_ptr<ShellWearer> m_wearer;
+    std::string m_wearerError;
+    uint64_t m_crownToken = 0;
+};
