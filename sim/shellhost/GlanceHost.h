@@ -19,7 +19,7 @@ class PanGestureRecognizer;
 class GlanceHost : public std::enable_shared_from_this<GlanceHost>, public ui::GestureRecognizerDelegate {
 public:
     using MakeController = std::function<std::shared_ptr<ui::ViewController>()>;
-    static constexpr double kEdgeZone = 24;        // points from the edge a swipe must start in
+    static constexpr double kEdgeZone = 30;        // points from the edge a swipe must start in
     static constexpr double kSwipeDistance = 40;   // points it must travel
 
     static std::shared_ptr<GlanceHost> create(MakeController make, std::shared_ptr<ui::Window> faceWindow);
