@@ -1,9 +1,14 @@
 #include <sim/orrin/TestInputs.h>
 
 #include <Core/Json.h>
+#include <Core/TempFiles.h>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orrin {
 
@@ -26,17 +31,42 @@ std::optional<core::Dictionary> TestInputs::build(const std::optional<std::strin
 {
     std::optional<std::string> text;
     if (jsonFile) {
-        std::ifstream in(*jsonFile, std::ios_base::binary);
-        if (!in) {
-            if (error)
-                *error = "cannot read " + *jsonFile;
+        text = readLimited(*jsonFile, error);
+        if (!text)
             return std::nullopt;
-        }
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        text = contents.str();
     }
     return buildFromText(text, jsonFile.value_or(""), parameters, error);
+}
+
+std::optional<std::string> TestInputs::readLimited(const std::string& path, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (error)
+            *error = path + ": " + why;
+        return std::nullopt;
+    };
+    // Opened without blocking, so that a FIFO at the path cannot hold the command; only a regular file is read.
+    core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return fail(std::string("cannot read: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail("not a regular file");
+    std::string text;
+    char buffer[65536];
+    for (;;) {   // at most one byte past the limit is read
+        size_t want = std::min(sizeof buffer, kMaxFileBytes + 1 - text.size());
+        ssize_t n = ::read(fd.get(), buffer, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxFileBytes)
+            return fail("larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    }
 }
 
 std::optional<core::Dictionary> TestInputs::buildFromText(const std::optional<std::string>& jsonText,

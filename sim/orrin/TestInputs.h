@@ -27,6 +27,10 @@ public:
                                                          const std::vector<std::string>& parameters,
                                                          std::string* error);
 
+    // A regular file's text, read without ever blocking on the open and never past kMaxFileBytes + 1; absent
+    // with *error set for a FIFO, folder, device, an unreadable or a larger file.
+    static std::optional<std::string> readLimited(const std::string& path, std::string* error);
+
     static constexpr size_t kMaxFileBytes = 1u << 20;
 };
 

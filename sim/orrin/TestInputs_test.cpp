@@ -1,7 +1,11 @@
 #include <sim/orrin/TestInputs.h>
 
 #include <Core/Json.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using orrin::TestInputs;
 
@@ -52,5 +56,33 @@ TEST(TestInputs, MalformedJsonNamesTheFile)
     EXPECT_FALSE(TestInputs::buildFromText(std::string("{\"parameters\": "), "in.json", {}, &error));
     EXPECT_EQ(error.rfind("in.json: ", 0), 0u) << error;
     EXPECT_FALSE(TestInputs::build(std::string("/nonexistent/inputs.json"), {}, &error));
-    EXPECT_EQ(error, "cannot read /nonexistent/inputs.json");
+    EXPECT_EQ(error, "/nonexistent/inputs.json: cannot read: No such file or directory");
+}
+
+TEST(TestInputs, OnlyARegularFileWithinTheLimitIsRead)
+{
+    char folder[] = "/tmp/orrin-inputs-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string dir = folder;
+    ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);   // nobody writes: an open would wait forever
+    ASSERT_EQ(::mkdir((dir + "/folder.json").c_str(), 0700), 0);
+    std::ofstream(dir + "/big.json") << std::string(TestInputs::kMaxFileBytes + 1, ' ');
+    std::ofstream(dir + "/fits.json") << "{\"parameters\": {\"a\": 1}}" << std::string(TestInputs::kMaxFileBytes - 24, ' ');
+    struct Case { const char* name; const char* error; };
+    const Case cases[] = {
+        {"fifo.json", "not a regular file"},
+        {"folder.json", "not a regular file"},
+        {"big.json", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(TestInputs::build(dir + "/" + c.name, {}, &error)) << c.name;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find(dir + "/" + c.name), 0u) << "names the file: " << error;
+    }
+    std::string error;
+    auto inputs = TestInputs::build(dir + "/fits.json", {}, &error);
+    ASSERT_TRUE(inputs) << error;
+    EXPECT_TRUE(inputs->contains("parameters"));
+    std::filesystem::remove_all(dir);
 }
