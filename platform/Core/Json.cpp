@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -125,7 +126,12 @@ public:
     bool start_object(std::size_t) override { return open(true); }
     bool key(string_t& k) override
     {
-        m_stack.back().key = std::move(k);
+        Frame& top = m_stack.back();
+        if (!top.keys.insert(k).second) {
+            std::string shown = k.size() > 64 ? k.substr(0, 64) + "..." : k;
+            return fail(Json::DuplicateKey, "key \"" + shown + "\" is repeated in one object");
+        }
+        top.key = std::move(k);
         return true;
     }
     bool end_object() override { return close(); }
@@ -157,6 +163,7 @@ private:
         std::string key;
         std::vector<Value> items;
         std::vector<Dictionary::Entry> entries;
+        std::unordered_set<std::string> keys;   // of an object, so far
     };
 
     bool add(Value v)
@@ -177,7 +184,7 @@ private:
     {
         if (m_stack.size() >= m_maxDepth)
             return fail(Json::TooDeep, "nesting deeper than " + std::to_string(m_maxDepth) + " levels");
-        m_stack.push_back(Frame{isObject, {}, {}, {}});
+        m_stack.push_back(Frame{isObject, {}, {}, {}, {}});
         return true;
     }
 

@@ -19,10 +19,11 @@ struct DecodeLimits {
 // Reading: a whole number that fits a signed 64-bit integer is an Integer; a larger whole number (beyond
 // the signed range) and every number with a fraction or exponent is a Real. A number beyond the range of a
 // real, text that is not UTF-8, bytes after the value, input over `maxBytes` and nesting over `maxDepth` are
-// errors. A key repeated in one object keeps its first position and its last value.
+// errors. A key repeated in one object is an error naming the key (DuplicateKey).
 //
-// Writing: NaN and infinities have no JSON form and are written as null, as is a date that is not representable; a real with a whole value keeps a
-// fraction (1.0), so it reads back as a Real. Bytes of a string that are not UTF-8 are written as U+FFFD.
+// Writing: NaN and infinities have no JSON form and are written as null, as is a date that is not
+// representable; a real with a whole value keeps a fraction (1.0), so it reads back as a Real. Bytes of a
+// string that are not UTF-8 are written as U+FFFD.
 class Json {
 public:
     struct WriteOptions {
@@ -40,7 +41,7 @@ public:
     static size_t utf8SequenceLength(std::string_view text);
 
     static constexpr const char* kErrorDomain = "core.json";
-    enum ErrorCode : int64_t { SyntaxError = 1, TooLarge = 2, TooDeep = 3 };
+    enum ErrorCode : int64_t { SyntaxError = 1, TooLarge = 2, TooDeep = 3, DuplicateKey = 4 };
 };
 
 }

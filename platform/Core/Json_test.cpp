@@ -204,25 +204,32 @@ TEST(Json, LimitsBoundDepthAndSize)
     }
 }
 
-TEST(Json, RepeatedKeyKeepsFirstPositionAndLastValue)
+TEST(Json, RepeatedKeysAreAnErrorNamingTheKey)
 {
-    // Small objects and objects large enough to be indexed take different paths.
-    for (int size : {3, 30}) {
-        std::string text = "{";
-        for (int i = 0; i < size; ++i)
-            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-        text += "\"k1\":\"again\",\"k0\":null}";
-        Value v = parseOrFail(text);
-        const Dictionary& d = *v.ifDictionary();
-        ASSERT_EQ(d.size(), size_t(size)) << text;
-        EXPECT_EQ(d.entries()[0].first, "k0");
-        EXPECT_TRUE(d.entries()[0].second.isNull());
-        EXPECT_EQ(d.entries()[1].first, "k1");
-        EXPECT_EQ(*d.get("k1"), Value("again"));
-        EXPECT_EQ(*d.get("k2"), Value(2));
-        EXPECT_EQ(d.entries().back().first, "k" + std::to_string(size - 1));
-        EXPECT_EQ(*d.get("k" + std::to_string(size - 1)), Value(size - 1));
+    std::string large = "{";
+    for (int i = 0; i < 30; ++i)
+        large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    large += "\"k17\":\"again\"}";
+    struct Case { std::string text; std::string key; };
+    const Case cases[] = {
+        {R"({"a": 1, "a": 2})", "a"},
+        {R"({"outer": {"timeout": 1, "other": 2, "timeout": 1e300}})", "timeout"},
+        {R"([{"x": 1}, {"y": 1, "y": null}])", "y"},
+        {large, "k17"},
+        {R"({"": 1, "": 2})", ""},
+    };
+    for (const auto& c : cases) {
+        ErrorPtr error;
+        Value v = Json::parse(c.text, &error);
+        ASSERT_NE(error, nullptr) << c.text;
+        EXPECT_EQ(error->code(), Json::DuplicateKey) << error->description();
+        EXPECT_NE(error->localizedDescription().find("key \"" + c.key + "\" is repeated"), std::string::npos)
+            << error->description();
+        EXPECT_TRUE(v.isNull());
     }
+    // The same key in different objects is no repetition.
+    Value v = parseOrFail(R"({"a": {"a": 1}, "b": {"a": 2}, "c": [{"a": 3}, {"a": 4}]})");
+    EXPECT_EQ(v.ifDictionary()->size(), 3u);
 }
 
 TEST(Json, Utf8Validation)
