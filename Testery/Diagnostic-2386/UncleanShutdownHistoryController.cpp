@@ -117,13 +117,15 @@ UncleanShutdownHistoryController::_processReaperKilledProcessString(const std::s
     auto pieces = splitText(part, '+');
     auto piece = [&](size_t i) { return i < pieces.size() ? core::Value(pieces[i]) : core::Value::null(); };
     core::Value name = piece(0), state = piece(1), reason = piece(2);
-    // A long log lists thousands of kills of other processes: those are counted, and told once at the end,
-    // rather than each written to the log.
+    // A long log lists many thousands of kills: those of other processes are only counted, and of those of
+    // the processes followed the first kMaxKilledProcessLines are written, the rest counted; start tells both
+    // counts once at the end. The log must not outgrow the watch's small disk.
     if (!isProcessOfInterest(pieces[0])) {
         ++m_otherKilledProcesses;
         return std::nullopt;
     }
-    DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests).log("killed process: %@, %@, %@", name, state, reason);
+    if (++m_killedProcessLines <= kMaxKilledProcessLines)
+        DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests).log("killed process: %@, %@, %@", name, state, reason);
     return core::Dictionary{{"processName", name}, {"state", state}, {"reason", reason}};
 }
 
@@ -144,6 +146,7 @@ std::optional<core::Dictionary> UncleanShutdownHistoryController::_processReaper
 void UncleanShutdownHistoryController::start()
 {
     m_otherKilledProcesses = 0;
+    m_killedProcessLines = 0;
     core::MutableArray entries;
     const auto& types = m_inputs ? m_inputs->logTypesIds() : UncleanShutdownHistoryInputs::_logTypesWhitelist();
     auto collector = VBGeneralLogCollector::initWithLogIDs(std::vector<std::string>(types.begin(), types.end()));
@@ -160,6 +163,10 @@ void UncleanShutdownHistoryController::start()
         entries.append(core::Dictionary{{"timestamp", *timestamp}, {"type", line->type()}, {"fields", *fields}});
         return false;
     });
+    if (m_killedProcessLines > kMaxKilledProcessLines)
+        DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests)
+            .log("killed processes not written one by one: %llu",
+                 static_cast<unsigned long long>(m_killedProcessLines - kMaxKilledProcessLines));
     if (m_otherKilledProcesses > 0)
         DiagnosticLogHandleForCategory(DiagnosticLogCategoryTests)
             .log("killed processes of other processes: %llu", static_cast<unsigned long long>(m_otherKilledProcesses));

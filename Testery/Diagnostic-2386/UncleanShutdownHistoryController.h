@@ -11,6 +11,8 @@
 // general log: {"timestamp", "type", "fields"}, in the collector's order. Status 0 whatever the log holds.
 class UncleanShutdownHistoryController : public VKDiagnosticController {
 public:
+    static constexpr uint64_t kMaxKilledProcessLines = 100;
+
     void setupWithInputs(std::shared_ptr<VKDiagnosticInputs> inputs, std::shared_ptr<VKResponder> responder) override;
     void start() override;
     const std::shared_ptr<UncleanShutdownHistoryInputs>& inputs() const { return m_inputs; }
@@ -24,7 +26,8 @@ public:
     std::optional<core::Dictionary> _processStackdumpEntry(const VBLogLine& line) const;
     std::optional<core::Dictionary> _processReaperEntry(const VBLogLine& line) const;
     // {"processName", "state", "reason"} of one killed-process part, or absent for a process not of interest
-    // (logged only for a process of interest; the others are counted and logged once by start).
+    // (logged only for a process of interest, at most kMaxKilledProcessLines times a run; what is not written is
+    // counted and logged once by start).
     std::optional<core::Dictionary> _processReaperKilledProcessString(const std::string& part) const;
 
     static core::Array splitField(const std::string& text, char separator);
@@ -34,4 +37,5 @@ private:
 
     std::shared_ptr<UncleanShutdownHistoryInputs> m_inputs;
     mutable uint64_t m_otherKilledProcesses = 0;   // during one start, on its thread
+    mutable uint64_t m_killedProcessLines = 0;
 };

@@ -148,7 +148,7 @@ TEST(UncleanShutdownHistory, EmptyLogPassesWithNoEntriesAndACancelStoresNothing)
     EXPECT_TRUE(cancelled.data().empty());
 }
 
-TEST(UncleanShutdownHistory, KillsOfOtherProcessesAreCountedNotLoggedOneByOne)
+TEST(UncleanShutdownHistory, ALongLogsKillsAreCountedNotLoggedOneByOne)
 {
     DACheckWatch watch;
     for (int i = 0; i < 1000; ++i)
@@ -159,10 +159,12 @@ TEST(UncleanShutdownHistory, KillsOfOtherProcessesAreCountedNotLoggedOneByOne)
     ASSERT_EQ(run.status(), 0);
     ASSERT_EQ(run.value("entries").ifArray()->size(), 1000u) << "every record still gives its entry";
     auto texts = capture.texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed process: dunmord, suspended, jetsam"), 1000);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed process: dunmord, suspended, jetsam"), 100)
+        << "the first kills of a followed process are written one by one";
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.rfind("killed process: ", 0) == 0; }),
-              1000)
-        << "one line per kill of a process of interest, none for the others";
+              100)
+        << "none for the other processes";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed processes not written one by one: 900"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed processes of other processes: 2000"), 1);
 }

@@ -164,10 +164,19 @@ std::optional<std::string> VBDateText::formatSeconds(core::Date date)
     auto p = split(date);
     if (!p)
         return std::nullopt;
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(p->civil.year), p->civil.month,
-                  p->civil.day, p->hour, p->minute, p->second);
-    return std::string(buf);
+    // Written digit by digit: this runs once per entry of a long log's result.
+    std::string out = "0000-00-00T00:00:00Z";
+    auto put = [&](size_t at, unsigned value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, static_cast<unsigned>(p->civil.year), 4);
+    put(5, p->civil.month, 2);
+    put(8, p->civil.day, 2);
+    put(11, static_cast<unsigned>(p->hour), 2);
+    put(14, static_cast<unsigned>(p->minute), 2);
+    put(17, static_cast<unsigned>(p->second), 2);
+    return out;
 }
 
 std::optional<std::string> VBDateText::formatPrecise(core::Date date)

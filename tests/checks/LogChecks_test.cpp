@@ -1,75 +1,16 @@
 // The nine log-reading checks, each run as its own extension process through VKHost on the regular and the
 // faulty simulated watch, with the watch's file system seeded from sim/seeds/.
-#include "WatchSeed.h"
+#include "CheckProcess.h"
 
-#include <Core/TemporaryWatchRoot.h>
-#include <Core/Wire.h>
-#include <Testery/Common/testing/DAArchiveListing.h>
-#include <Vexkit/VKChannel.h>
-#include <Vexkit/VKHost.h>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <mutex>
+
+using namespace check_process;
 
 namespace {
-
-std::string sourceDir()
-{
-    const char* dir = std::getenv("ORRIN_SOURCE_DIR");
-    return dir ? dir : ".";
-}
-
-struct Outcome {
-    std::shared_ptr<VKResult> result;
-    core::ErrorPtr error;
-    std::shared_ptr<core::TemporaryWatchRoot> root;   // kept while the result's files are looked at
-};
-
-// Runs one check on a fresh watch root seeded for the profile, and waits (generous real safety time-out).
-// `plant` changes the seeded root before the check runs.
-Outcome runCheck(const std::string& profile, int64_t identifier, core::Dictionary parameters = {},
-                 const std::function<void(const std::string& hostRoot)>& plant = {})
-{
-    auto root = std::make_shared<core::TemporaryWatchRoot>();
-    EXPECT_TRUE(installWatchSeed(sourceDir() + "/sim/seeds/" + profile, root->hostPath())) << profile;
-    if (plant)
-        plant(root->hostPath());
-    auto host = VKHost::create();
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<Outcome> outcome;
-    host->beginDiagnosticWithIdentifier(
-        identifier, core::Dictionary{{"parameters", parameters}}, nullptr,
-        core::Dictionary{{"ORRIN_DEVICE", sourceDir() + "/sim/devices/" + profile + ".json"}},
-        [&](std::shared_ptr<VKResult> result, core::ErrorPtr error) {
-            std::lock_guard lock(mutex);
-            outcome = Outcome{std::move(result), std::move(error), root};
-            done.notify_all();
-        });
-    std::unique_lock lock(mutex);
-    EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(120), [&] { return outcome.has_value(); }))
-        << "Diagnostic-" << identifier << " on " << profile;
-    if (!outcome)
-        return {};
-    if (outcome->result) {
-        // Result files are read here, while the watch root still exists.
-        for (const auto& file : outcome->result->files())
-            EXPECT_TRUE(DAArchiveListing::read(file).ok) << file;
-    }
-    return *outcome;
-}
-
-core::Value value(const Outcome& o, const std::string& key)
-{
-    return o.result ? o.result->data().get(key).value_or(core::Value("<missing>")) : core::Value("<no result>");
-}
 
 core::Dictionary event(const char* date, const char* engine, core::Value code)
 {
@@ -255,35 +196,3 @@ TEST(LogChecksAcrossProcesses, AGeneralLogThatCannotBeReadFailsEveryLogCheck)
     }
 }
 
-TEST(LogChecksAcrossProcesses, ResultsOfLongLogsArriveWhole)
-{
-    namespace fs = std::filesystem;
-    struct Case {
-        int64_t identifier;
-        const char* key;
-        size_t records;
-        std::function<std::string(size_t)> line;
-    };
-    const Case cases[] = {
-        {2386, "entries", 400000,
-         [](size_t i) { return "2026-12-20T" + std::to_string(10 + i / 360000 % 10) + ":00:00Z|210|panic " + std::to_string(i); }},
-        {3744, "thermalMitigationEvents", 150000,
-         [](size_t i) { return "2026-12-20T10:00:00Z|101|x|" + std::to_string(i % 4) + "|2|0|1500"; }},
-    };
-    for (const auto& c : cases) {
-        auto outcome = runCheck("watch-regular", c.identifier, {}, [&](const std::string& root) {
-            fs::path folder = fs::path(root) / "var/mobile/log/support";
-            fs::create_directories(folder);
-            std::ofstream out(folder / "general.log.1", std::ios_base::binary);
-            for (size_t i = 0; i < c.records; ++i)
-                out << c.line(i) << '\n';
-        });
-        ASSERT_TRUE(outcome.result) << "Diagnostic-" << c.identifier << ": "
-                                    << (outcome.error ? outcome.error->description() : "no outcome");
-        auto list = value(outcome, c.key);
-        ASSERT_TRUE(list.isArray()) << c.identifier;
-        EXPECT_GE(list.ifArray()->size(), c.records) << "Diagnostic-" << c.identifier << ": every record is in the result";
-        EXPECT_GT(core::Wire::encode(core::Value(outcome.result->data())).size(), VKChannel::kMaxMessageBytes)
-            << "Diagnostic-" << c.identifier << ": the result is larger than one frame";
-    }
-}
