@@ -74,10 +74,11 @@ function(orrin_executable name)
   target_link_libraries(${name} PRIVATE ${E_LINKS})
 endfunction()
 
-# orrin_test_extension(Number VERSION v [HEADLESS] SOURCES files... [LINKS libs...])
-# An executable Diagnostic-<Number> in the extensions folder, with its manifest beside it.
+# orrin_test_extension(Number VERSION v [HEADLESS] SOURCES files... [LINKS libs...] [RESOURCES folder])
+# An executable Diagnostic-<Number> in the extensions folder, with its manifest beside it and, with RESOURCES,
+# its own main bundle Diagnostic-<Number>.resources (a copy of the folder's files).
 function(orrin_test_extension number)
-  cmake_parse_arguments(X "HEADLESS" "VERSION;DIRECTORY" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(X "HEADLESS" "VERSION;DIRECTORY;RESOURCES" "SOURCES;LINKS" ${ARGN})
   if(NOT X_VERSION)
     set(X_VERSION "1.0")
   endif()
@@ -98,6 +99,13 @@ function(orrin_test_extension number)
     set(headless true)
   else()
     set(headless false)
+  endif()
+  if(X_RESOURCES)
+    file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${X_RESOURCES}/*)
+    foreach(resource IN LISTS resources)
+      get_filename_component(resource_name ${resource} NAME)
+      configure_file(${resource} ${X_DIRECTORY}/${name}.resources/${resource_name} COPYONLY)
+    endforeach()
   endif()
   file(WRITE ${X_DIRECTORY}/${name}.manifest.json
     "{\"identifier\": ${number}, \"version\": \"${X_VERSION}\", \"headless\": ${headless}, \"executable\": \"${name}\"}\n")

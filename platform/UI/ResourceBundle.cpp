@@ -19,11 +19,11 @@ bool safeName(const std::string& name)
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-std::string executableFolder()
+std::filesystem::path executablePath()
 {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string();
+    return ec ? std::filesystem::current_path(ec) / "main" : exe;
 }
 }
 
@@ -31,10 +31,17 @@ std::shared_ptr<ResourceBundle> ResourceBundle::mainBundle()
 {
     auto& b = mainStorage();
     if (!b) {
-        std::string folder = executableFolder();
+        // Programs that share a folder (the test extensions) each have their own "<name>.resources" beside them.
+        auto exe = executablePath();
         std::error_code ec;
-        auto resources = std::filesystem::path(folder) / "Resources";
-        b = std::make_shared<ResourceBundle>(std::filesystem::is_directory(resources, ec) ? resources.string() : folder);
+        auto own = exe.parent_path() / (exe.filename().string() + ".resources");
+        auto shared = exe.parent_path() / "Resources";
+        if (std::filesystem::is_directory(own, ec))
+            b = std::make_shared<ResourceBundle>(own.string());
+        else if (std::filesystem::is_directory(shared, ec))
+            b = std::make_shared<ResourceBundle>(shared.string());
+        else
+            b = std::make_shared<ResourceBundle>(exe.parent_path().string());
     }
     return b;
 }

@@ -11,7 +11,8 @@ namespace ui {
 class Image;
 
 // A folder of resources: images by name and localized string tables ("<Table>.strings.json"). The main bundle is
-// the folder "Resources" beside the executable (or the executable's folder when there is none).
+// the folder "<executable>.resources" beside the executable, else the folder "Resources" there, else the
+// executable's folder.
 class ResourceBundle {
 public:
     explicit ResourceBundle(std::string path) : m_path(std::move(path)) {}

@@ -1,6 +1,7 @@
 #include <UI/NavigationController.h>
 #include <UI/Screen.h>
 #include <UI/ViewController.h>
+#include <UI/LayoutGuide.h>
 #include <UI/Window.h>
 #include <algorithm>
 
@@ -39,6 +40,29 @@ void ViewController::setView(std::shared_ptr<View> view)
 }
 
 void ViewController::loadView() { setView(std::make_shared<View>(Screen::mainScreen()->bounds())); }
+
+std::shared_ptr<LayoutGuide> ViewController::topLayoutGuide()
+{
+    if (!m_topLayoutGuide) {
+        m_topLayoutGuide = LayoutGuide::createPinned(
+            [](const View& owner) { return Rect{0, 0, owner.bounds().size.width, 0}; }, "topLayoutGuide");
+        view()->addLayoutGuide(m_topLayoutGuide);
+    }
+    return m_topLayoutGuide;
+}
+
+std::shared_ptr<LayoutGuide> ViewController::bottomLayoutGuide()
+{
+    if (!m_bottomLayoutGuide) {
+        m_bottomLayoutGuide = LayoutGuide::createPinned(
+            [](const View& owner) {
+                return Rect{0, owner.bounds().size.height, owner.bounds().size.width, 0};
+            },
+            "bottomLayoutGuide");
+        view()->addLayoutGuide(m_bottomLayoutGuide);
+    }
+    return m_bottomLayoutGuide;
+}
 
 void ViewController::updateViewConstraints()
 {

@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class LayoutGuide;
 class NavigationController;
 class Window;
 
@@ -57,6 +58,12 @@ public:
     const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title) { m_title = std::move(title); }
 
+    // The edges of the screen area no bar covers, for constraints: the top guide's bottom and the bottom guide's
+    // top. This toolkit draws no status bar, so they lie on the root view's top and bottom edges. Added to the
+    // root view on first use.
+    std::shared_ptr<LayoutGuide> topLayoutGuide();
+    std::shared_ptr<LayoutGuide> bottomLayoutGuide();
+
     // Presentation answers.
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual bool shouldAutorotate() const { return true; }
@@ -93,6 +100,8 @@ private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     std::shared_ptr<View> m_view;
+    std::shared_ptr<LayoutGuide> m_topLayoutGuide;
+    std::shared_ptr<LayoutGuide> m_bottomLayoutGuide;
     std::string m_title;
     ViewController* m_parent = nullptr;   // non-owning; cleared by the parent
     std::vector<std::shared_ptr<ViewController>> m_children;
