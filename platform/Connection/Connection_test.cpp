@@ -148,7 +148,8 @@ TEST(Connection, TheServiceCallsBackTheClient)
     EchoService service;
     auto client = Connection::create("test.echo", PeerRequirement::sameUser());
     auto received = core::Semaphore::create();
-    client->setExportedHandler([&](const std::string& op, const core::Array&, Connection::Reply reply) {
+    // The handler may still be finishing on the connection's queue when the test ends: it holds its own semaphore.
+    client->setExportedHandler([received](const std::string& op, const core::Array&, Connection::Reply reply) {
         if (reply)
             reply(core::Array{op + " handled"});
         received->signal();
@@ -267,7 +268,7 @@ TEST(Connection, PendingCallsGetAnErrorWhenThePeerGoes)
     std::shared_ptr<Connection> server;
     auto accepted = core::Semaphore::create();
     listener->setNewConnectionHandler([&](std::shared_ptr<Connection> c) {
-        c->setExportedHandler([&](const std::string&, const core::Array&, Connection::Reply) { accepted->signal(); });
+        c->setExportedHandler([accepted](const std::string&, const core::Array&, Connection::Reply) { accepted->signal(); });
         server = c;
         c->resume();
         return true;
