@@ -163,6 +163,18 @@ FileDescriptor WatchFileOpener::openHostForReading(const std::string& hostPath, 
     return watch ? openForReading(*watch, error) : FileDescriptor();
 }
 
+FileDescriptor WatchFileOpener::openAnyHostFileForReading(const std::string& hostPath, ErrorPtr* error)
+{
+    if (WatchPath::watchPath(hostPath))
+        return openHostForReading(hostPath, error);
+    FileDescriptor fd(::open(hostPath.c_str(), kReadFlags | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        setError(error, fileError(errno, "Cannot open", hostPath));
+        return fd;
+    }
+    return keepRegularFile(std::move(fd), hostPath, error);
+}
+
 FileDescriptor WatchFileOpener::openForReadingAt(int dirFd, const std::string& name, ErrorPtr* error,
                                                  std::string_view shownPath)
 {

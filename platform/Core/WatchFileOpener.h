@@ -33,6 +33,11 @@ public:
     static FileDescriptor openHost(const std::string& hostPath, int flags, mode_t mode = 0, ErrorPtr* error = nullptr);
     static FileDescriptor openHostForReading(const std::string& hostPath, ErrorPtr* error = nullptr);
 
+    // For code handed a host path that may lie outside the root (a tool's own files): under the root as
+    // openHostForReading; elsewhere opened as given with no final link followed, a regular file only, never
+    // blocking.
+    static FileDescriptor openAnyHostFileForReading(const std::string& hostPath, ErrorPtr* error = nullptr);
+
     // Opens `name` (one component, no "/") in the open folder `dirFd`: a regular file for reading, never a link,
     // never blocking. For walks that already hold a folder opened through this class.
     static FileDescriptor openForReadingAt(int dirFd, const std::string& name, ErrorPtr* error = nullptr,

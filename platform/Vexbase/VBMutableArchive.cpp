@@ -26,26 +26,12 @@ std::string lastComponent(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A member for reading: a file of the watch is opened beneath the root with no link followed on the way; a file
-// outside the root (a tool's own) as given, not through a final link. Never blocks on a FIFO.
+// A member for reading: beneath the root with no link followed when it is a file of the watch; never blocking.
 core::FileDescriptor openMember(const std::string& path, int& code)
 {
     core::ErrorPtr openError;
-    core::FileDescriptor fd;
-    if (core::WatchPath::watchPath(path)) {
-        fd = core::WatchFileOpener::openHostForReading(path, &openError);
-        code = fd.valid() ? 0 : (openError ? static_cast<int>(openError->code()) : EIO);
-        return fd;
-    }
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    code = fd.valid() ? 0 : errno;
-    struct stat st {};
-    if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        code = EINVAL;
-        fd.reset();
-    }
-    if (fd.valid())
-        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    core::FileDescriptor fd = core::WatchFileOpener::openAnyHostFileForReading(path, &openError);
+    code = fd.valid() ? 0 : (openError ? static_cast<int>(openError->code()) : EIO);
     return fd;
 }
 

@@ -1,6 +1,7 @@
 #include <Vexbase/VBTextFile.h>
 
 #include <Core/TempFiles.h>
+#include <Core/WatchFileOpener.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,7 +10,8 @@
 
 bool VBTextFile::enumerateUsingBlock(const LineBlock& block) const
 {
-    core::FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+    // A file of the watch is opened beneath the root with no link followed; a FIFO fails at once.
+    core::FileDescriptor fd = core::WatchFileOpener::openAnyHostFileForReading(m_path);
     if (!fd.valid())
         return false;
     constexpr size_t kChunk = 64 * 1024;

@@ -1,7 +1,9 @@
 #include <Vexbase/VBTextFile.h>
 #include <Vexbase/testing/VBTestRoot.h>
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(VBTextFile, GivesNumberedLinesUntilEnded)
 {
@@ -33,4 +35,21 @@ TEST(VBTextFile, MissingFileAndOverlongLines)
     VBTextFile(path).enumerateUsingBlock(
         [&](std::string_view line, VBTextFile::Control&, size_t) { lengths.push_back(line.size()); });
     EXPECT_EQ(lengths, (std::vector<size_t>{VBTextFile::kMaxLineLength, 4}));
+}
+
+TEST(VBTextFile, AFifoOrALinkIsNoTextFileAndNeverBlocks)
+{
+    VBTestRoot root;
+    root.writeFile("/tmp/real.orc", "text\n");
+    ASSERT_EQ(::mkfifo(root.host("/tmp/fifo.orc").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/etc/hostname", root.host("/tmp/link.orc"));
+    std::filesystem::create_directory_symlink("/etc", root.host("/tmp/etc"));
+    for (const char* name : {"/tmp/fifo.orc", "/tmp/link.orc", "/tmp/etc/hostname"}) {
+        size_t lines = 0;
+        EXPECT_FALSE(VBTextFile(root.path() + name).enumerateUsingBlock(
+            [&](std::string_view, VBTextFile::Control&, size_t) { ++lines; }))
+            << name;
+        EXPECT_EQ(lines, 0u) << name;
+    }
+    EXPECT_TRUE(VBTextFile(root.path() + "/tmp/real.orc").enumerateUsingBlock({}));
 }
