@@ -1,6 +1,7 @@
 // Bytes on the socket between a test extension and its host, read by the host's end of the channel: frames,
 // messages sent in pieces and the joining of those pieces.
 #include <Vexkit/VKChannel.h>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
