@@ -87,6 +87,7 @@ std::shared_ptr<HardwareButtons> HardwareButtons::create(std::vector<uint32_t> b
 {
     auto b = std::make_shared<HardwareButtons>();
     b->m_buttons = std::move(buttons);
+    b->m_keyboardUsages = {{kButtonSide, kSideButtonKeyboardUsage}, {kButtonCrown, kCrownKeyboardUsage}};
     if (b->hasButton(kButtonRingerSwitch))
         b->m_switchOn = true;
     return b;
@@ -97,7 +98,7 @@ std::shared_ptr<HardwareButtons> HardwareButtons::fromProfile(const core::Device
 {
     auto make = [] { return create(); };
     return load(profile, "buttons", error, make, [&](auto& buttons, const ProfileNode& section) {
-        section.allowOnly({"kinds", "switchOn"});
+        section.allowOnly({"kinds", "switchOn", "keyboardUsages"});
         std::vector<uint32_t> kinds;
         if (auto list = section.optionalMember("kinds")) {
             list->forEachElement([&](const ProfileNode& kind) {
@@ -112,6 +113,21 @@ std::shared_ptr<HardwareButtons> HardwareButtons::fromProfile(const core::Device
             if (!buttons->hasButton(kButtonRingerSwitch))
                 on->fail("a watch without a ringer switch (kind 3) has no switch position");
             buttons->m_switchOn = on->boolean();
+        }
+        if (auto usages = section.optionalMember("keyboardUsages")) {
+            // {"<kind>": {"page": P, "usage": U} or null (no key)}, for the crown (1) and the side button (2).
+            usages->forEachMember([&](const std::string& kindText, const ProfileNode& entry) {
+                uint32_t kind = kindText == "1" ? uint32_t(kButtonCrown) : kindText == "2" ? uint32_t(kButtonSide) : 0u;
+                if (!kind)
+                    entry.fail("keyboard keys are given for button kinds \"1\" (crown) and \"2\" (side)");
+                if (entry.value().isNull()) {
+                    buttons->setKeyboardUsage(kind, std::nullopt);
+                    return;
+                }
+                entry.allowOnly({"page", "usage"});
+                buttons->setKeyboardUsage(kind, KeyboardUsage{static_cast<uint32_t>(entry.member("page").integer(0, 0xFFFF)),
+                                                              static_cast<uint32_t>(entry.member("usage").integer(0, 0xFFFF))});
+            });
         }
     });
 }
@@ -212,6 +228,81 @@ void HardwareButtons::removeListener(uint64_t token)
     }
     if (channel)
         channel->send(sys::op::kButtonsRemove, {static_cast<int64_t>(token)});
+}
+
+uint64_t HardwareButtons::addKeyboardListener(KeyboardListener listener)
+{
+    bool first;
+    uint64_t token;
+    {
+        std::lock_guard lock(m_mutex);
+        token = m_nextToken++;
+        if (listener)
+            m_keyboardListeners.emplace_back(token, std::move(listener));
+        first = !m_keyReporter && !m_keyboardListeners.empty();
+        if (first)
+            m_keyReporter = true;
+    }
+    if (first) {
+        // Keys are reported from the top of the button chain, so that they come out in whichever process a
+        // press travels through, before any listener can consume it. The reporter never consumes.
+        std::weak_ptr<HardwareButtons> weak = weak_from_this();
+        addListener(kKeyReportingPriority, [weak](const HardwareButtonEvent& event) {
+            if (auto self = weak.lock())
+                self->reportKey(event);
+            return false;
+        });
+    }
+    return token;
+}
+
+void HardwareButtons::removeKeyboardListener(uint64_t token)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_keyboardListeners, [&](const auto& e) { return e.first == token; });
+}
+
+std::optional<KeyboardUsage> HardwareButtons::keyboardUsage(uint32_t button) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [kind, usage] : m_keyboardUsages)
+        if (kind == button)
+            return usage;
+    return std::nullopt;
+}
+
+void HardwareButtons::setKeyboardUsage(uint32_t button, std::optional<KeyboardUsage> usage)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_keyboardUsages, [&](const auto& e) { return e.first == button; });
+    if (usage)
+        m_keyboardUsages.emplace_back(button, *usage);
+}
+
+std::shared_ptr<const HIDEvent> HardwareButtons::keyboardEvent(KeyboardUsage usage, bool down)
+{
+    return HIDEvent::create(kHIDEventTypeKeyboard,
+                            {static_cast<double>(usage.page), static_cast<double>(usage.usage), down ? 1.0 : 0.0});
+}
+
+void HardwareButtons::reportKey(const HardwareButtonEvent& event)
+{
+    if (event.event != kButtonEventDown && event.event != kButtonEventUp)
+        return;
+    std::vector<std::pair<uint64_t, KeyboardListener>> keyboardListeners;
+    std::optional<KeyboardUsage> usage;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [kind, u] : m_keyboardUsages)
+            if (kind == event.button)
+                usage = u;
+        keyboardListeners = m_keyboardListeners;
+    }
+    if (!usage)
+        return;
+    auto key = keyboardEvent(*usage, event.event == kButtonEventDown);
+    for (const auto& [token, listener] : keyboardListeners)
+        listener(key);
 }
 
 bool HardwareButtons::press(uint32_t button, uint32_t event)

@@ -102,3 +102,47 @@ TEST(HardwareButtons, TheWearersButtonAndSwitchStepsPressTheWatchsButtons)
     HardwareButtons::setShared(nullptr);
     sys::SystemReset::resetForTesting();
 }
+
+TEST(HardwareButtons, DownsAndUpsAlsoGoOutAsKeyboardEvents)
+{
+    core::ErrorPtr error;
+    auto profile = core::DeviceProfile::fromJson(
+        R"({"buttons": {"kinds": [1, 2, 3], "keyboardUsages": {"1": null, "2": {"page": 1, "usage": 131}}}})", "d.json",
+        &error);
+    auto buttons = HardwareButtons::fromProfile(*profile, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(buttons->keyboardUsage(kButtonSide), (KeyboardUsage{1, 131}));
+    EXPECT_EQ(buttons->keyboardUsage(kButtonCrown), std::nullopt);
+    EXPECT_EQ(HardwareButtons::create({1, 2})->keyboardUsage(kButtonCrown), kCrownKeyboardUsage);
+    EXPECT_EQ(HardwareButtons::create({1, 2})->keyboardUsage(kButtonSide), kSideButtonKeyboardUsage);
+
+    std::vector<std::string> keys;
+    auto token = buttons->addKeyboardListener([&](const std::shared_ptr<const HIDEvent>& e) {
+        keys.push_back(std::to_string(e->type()) + ":" + std::to_string(e->integerValue(kHIDKeyboardUsagePageField)) + "/" +
+                       std::to_string(e->integerValue(kHIDKeyboardUsageField)) + "/" +
+                       std::to_string(e->integerValue(kHIDKeyboardDownField)));
+    });
+    buttons->addListener(100, [](const HardwareButtonEvent&) { return true; });   // consumes every press
+    buttons->press(kButtonSide, kButtonEventDown);
+    buttons->press(kButtonSide, kButtonEventPress);   // not a down or up: no key
+    buttons->press(kButtonSide, kButtonEventUp);
+    buttons->press(kButtonCrown, kButtonEventDown);   // no key on this watch
+    buttons->press(kButtonRingerSwitch, kButtonEventSwitchOff);
+    EXPECT_EQ(keys, (std::vector<std::string>{"3:1/131/1", "3:1/131/0"}));
+    buttons->removeKeyboardListener(token);
+    buttons->press(kButtonSide, kButtonEventDown);
+    EXPECT_EQ(keys.size(), 2u);
+
+    const char* bad[] = {
+        R"({"buttons": {"kinds": [1, 2], "keyboardUsages": {"3": {"page": 1, "usage": 2}}}})",
+        R"({"buttons": {"kinds": [1, 2], "keyboardUsages": {"2": {"page": 1}}}})",
+        R"({"buttons": {"kinds": [1, 2], "keyboardUsages": {"2": {"page": 70000, "usage": 1}}}})",
+        R"({"buttons": {"kinds": [1, 2], "keyboardUsages": {"2": {"page": 1, "usage": 1, "down": 1}}}})",
+    };
+    for (const char* json : bad) {
+        core::ErrorPtr e;
+        auto p = core::DeviceProfile::fromJson(json, "d.json", &e);
+        HardwareButtons::fromProfile(*p, &e);
+        EXPECT_NE(e, nullptr) << json;
+    }
+}

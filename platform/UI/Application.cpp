@@ -1,5 +1,6 @@
 #include <Hardware/DeviceIdentity.h>
 #include <UI/Application.h>
+#include <Core/NotificationCenter.h>
 #include <UI/Window.h>
 #include <algorithm>
 
@@ -37,7 +38,11 @@ std::vector<std::shared_ptr<Window>> Application::windows() const
         if (auto s = w.lock())
             out.push_back(s);
     std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+                     [](const auto& a, const auto& b) {
+                         if (a->isSystemOverlay() != b->isSystemOverlay())
+                             return b->isSystemOverlay();
+                         return a->windowLevel() < b->windowLevel();
+                     });
     return out;
 }
 
@@ -49,6 +54,15 @@ void Application::windowBecameKey(const std::shared_ptr<Window>& window)
     m_keyWindow = window;
     if (old)
         old->resignKeyWindow();
+}
+
+void Application::setPreferredContentSizeCategory(std::string category)
+{
+    if (category == m_contentSizeCategory)
+        return;
+    m_contentSizeCategory = std::move(category);
+    core::NotificationCenter::defaultCenter()->post(ContentSizeCategoryDidChangeNotification, {},
+                                                    core::Dictionary{{"category", core::Value(m_contentSizeCategory)}});
 }
 
 void Application::windowVisibilityChanged(const std::shared_ptr<Window>& window, bool visible)

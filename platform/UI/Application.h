@@ -2,11 +2,16 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ui {
 
 class Window;
+
+// Posted on the default notification center (no object; user info "category": the new one) when the wearer's
+// preferred text size changes: screens that size their text from it lay out again.
+inline constexpr const char* ContentSizeCategoryDidChangeNotification = "ContentSizeCategoryDidChangeNotification";
 
 // The process's UI state: its windows (in order of making), the key window and the status bar.
 class Application {
@@ -22,9 +27,13 @@ public:
     // The shop's store demonstration mode: read once from the watch's identity, then kept.
     bool isStoreDemoMode() const;
     void setStoreDemoModeForTesting(bool on) { m_storeDemo = on; }   // test seam
+    // The wearer's preferred text size ("M" unless set); a change posts ContentSizeCategoryDidChangeNotification.
+    const std::string& preferredContentSizeCategory() const { return m_contentSizeCategory; }
+    void setPreferredContentSizeCategory(std::string category);
 
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
-    std::vector<std::shared_ptr<Window>> windows() const;   // visible windows, lowest level first
+    // Visible windows, lowest level first, the system overlays above all others.
+    std::vector<std::shared_ptr<Window>> windows() const;
 
     // Called by Window.
     void windowBecameKey(const std::shared_ptr<Window>& window);
@@ -34,6 +43,7 @@ private:
     double m_statusBarHeight = 19;
     bool m_statusBarHidden = false;
     mutable std::optional<bool> m_storeDemo;
+    std::string m_contentSizeCategory = "M";
     std::weak_ptr<Window> m_keyWindow;
     std::vector<std::weak_ptr<Window>> m_windows;
 };

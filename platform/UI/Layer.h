@@ -85,6 +85,11 @@ public:
     void setHidden(bool hidden);
     bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool masks);
+    // Whether the layer's opacity applies to it and its sublayers composed as one group (so overlapping
+    // sublayers do not show through each other), rather than to each layer on its own. The renderer always
+    // composes in groups; the flag records what the layer's owner asked for.
+    bool allowsGroupOpacity() const { return m_allowsGroupOpacity; }
+    void setAllowsGroupOpacity(bool on) { m_allowsGroupOpacity = on; }
     const Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const Color& color);
     double cornerRadius() const { return m_cornerRadius; }
@@ -213,6 +218,7 @@ private:
     double m_opacity = 1;
     bool m_hidden = false;
     bool m_masksToBounds = false;
+    bool m_allowsGroupOpacity = false;
     Color m_backgroundColor = Color::clearColor();
     double m_cornerRadius = 0;
     double m_borderWidth = 0;

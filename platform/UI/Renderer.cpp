@@ -137,6 +137,14 @@ std::shared_ptr<Image> Renderer::renderScreen(bool excludeSecureWindows)
 {
     auto screen = Screen::mainScreen();
     auto ctx = GraphicsContext::createBitmap(screen->bounds().size, screen->scale(), true);
+    const AffineTransform& transform = screen->defaultTransform();
+    if (!transform.isIdentity()) {
+        // The screen's transform turns the composed picture about the screen's centre.
+        Rect bounds = screen->bounds();
+        ctx->translate(bounds.width() / 2, bounds.height() / 2);
+        ctx->concat(transform);
+        ctx->translate(-bounds.width() / 2, -bounds.height() / 2);
+    }
     for (const auto& window : Application::shared()->windows()) {
         if (!window->isVisible() || (excludeSecureWindows && window->isSecure()))
             continue;

@@ -1,3 +1,4 @@
+#include <UI/Layer.h>
 #include <UI/Screen.h>
 #include <cmath>
 
@@ -25,6 +26,14 @@ double Screen::ceilToPixels(double points) const
 {
     // A hair of tolerance so that lengths computed as exact pixel multiples do not round up a whole pixel.
     return std::ceil(points * m_scale - 1e-6) / m_scale;
+}
+
+void Screen::setDefaultTransform(const AffineTransform& transform)
+{
+    if (transform == m_defaultTransform)
+        return;
+    m_defaultTransform = transform;
+    Layer::noteAnimationChange();   // the screen looks different: the next picture is taken
 }
 
 double Screen::roundToPixels(double points) const { return std::round(points * m_scale) / m_scale; }

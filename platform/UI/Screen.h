@@ -1,5 +1,6 @@
 // platform/UI/Screen.h
 #pragma once
+#include <UI/AffineTransform.h>
 #include <UI/Geometry.h>
 #include <memory>
 
@@ -22,6 +23,11 @@ public:
     void setSize(const Size& size) { m_size = size; }
     void setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
 
+    // A transform the whole screen is shown through, about its centre (the system's scene rotation when the
+    // watch is worn the other way round); identity by default. The renderer applies it to the composed windows.
+    const AffineTransform& defaultTransform() const { return m_defaultTransform; }
+    void setDefaultTransform(const AffineTransform& transform);
+
     // Rounds a length up to whole pixels of this screen (how text and images are measured for layout).
     double ceilToPixels(double points) const;
     double roundToPixels(double points) const;
@@ -29,6 +35,7 @@ public:
 private:
     Size m_size;
     double m_scale;
+    AffineTransform m_defaultTransform;
 };
 
 }

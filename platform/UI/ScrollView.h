@@ -28,6 +28,7 @@ enum class CrownScrollDirection { None = 0, Horizontal = 1, Vertical = 2 };
 class ScrollView : public View {
 public:
     explicit ScrollView(const Rect& frame = {});
+    bool canBecomeFirstResponder() const override { return true; }   // the crown scrolls the first responder
 
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(const Point& offset);

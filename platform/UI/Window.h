@@ -27,6 +27,10 @@ public:
 
     bool isSecure() const { return m_secure; }
     void setSecure(bool secure) { m_secure = secure; }
+    // A system overlay (the platform's progress and logo windows) is drawn above every app window, whatever
+    // their levels; overlays among themselves go by level.
+    bool isSystemOverlay() const { return m_systemOverlay; }
+    void setSystemOverlay(bool overlay) { m_systemOverlay = overlay; }
 
     std::shared_ptr<Screen> screen() const;
     void setScreen(std::shared_ptr<Screen> screen) { m_screen = std::move(screen); }
@@ -49,6 +53,7 @@ public:
 private:
     double m_windowLevel = kLevelNormal;
     bool m_secure = false;
+    bool m_systemOverlay = false;
     bool m_isKey = false;
     bool m_isFront = false;
     std::shared_ptr<Screen> m_screen;
