@@ -57,6 +57,7 @@ const std::vector<std::string>& DeviceProfile::knownSections()
         "wifi", "nearField", "telephony", "joulary", "lobbor", "system", "bundles", "files",
         "sensors", "bluetooth", "accessories", "audio", "applications", "fileSystem", "logs", "preferences",
         "companion", "passcode",
+        "pairing", "migration",
     };
     return names;
 }
