@@ -101,6 +101,12 @@ std::shared_ptr<KRDevice> KRPairedDeviceRegistry::getActivePairedDevice() const
     return m_active;
 }
 
+void KRPairedDeviceRegistry::setQueue(std::shared_ptr<core::DispatchQueue> queue)
+{
+    std::lock_guard lock(m_mutex);
+    m_queue = std::move(queue);
+}
+
 void KRPairedDeviceRegistry::setUnpairBegins(bool withDevice, bool withoutDevice)
 {
     std::lock_guard lock(m_mutex);
@@ -118,7 +124,12 @@ void KRPairedDeviceRegistry::unpairWithDevice(std::shared_ptr<KRDevice> device, 
                                               OperationHasBegun operationHasBegun)
 {
     auto self = shared_from_this();
-    core::DispatchQueue::global()->async([self, device, shouldObliterate, operationHasBegun] {
+    std::shared_ptr<core::DispatchQueue> queue;
+    {
+        std::lock_guard lock(m_mutex);
+        queue = m_queue ? m_queue : core::DispatchQueue::global();
+    }
+    queue->async([self, device, shouldObliterate, operationHasBegun] {
         bool begins;
         {
             std::lock_guard lock(self->m_mutex);

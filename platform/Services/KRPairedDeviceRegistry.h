@@ -1,6 +1,7 @@
 // platform/Services/KRPairedDeviceRegistry.h
 #pragma once
 #include <Core/DeviceProfile.h>
+#include <Core/DispatchQueue.h>
 #include <Core/Error.h>
 #include <Core/Value.h>
 #include <Hardware/ProfileSubstitute.h>
@@ -46,6 +47,9 @@ public:
     // unpairWithDevice:shouldObliterate:operationHasBegun:
     void unpairWithDevice(std::shared_ptr<KRDevice> device, bool shouldObliterate, OperationHasBegun operationHasBegun);
 
+    // The queue the requests are worked on and answered from (the global queue unless a test sets another).
+    void setQueue(std::shared_ptr<core::DispatchQueue> queue);
+
     // Whether unpairing begins, with a device and without one.
     void setUnpairBegins(bool withDevice, bool withoutDevice);
     // The requests so far, in order: {"device": pairing ID or null, "obliterate", "began", "error"}.
@@ -60,4 +64,5 @@ private:
     bool m_beginsWithDevice = true;
     bool m_beginsWithoutDevice = true;
     std::vector<core::Value> m_requests;
+    std::shared_ptr<core::DispatchQueue> m_queue;
 };

@@ -3,6 +3,12 @@
 
 namespace ui {
 
+bool TextAttributes::operator==(const TextAttributes& other) const
+{
+    bool sameFont = font == other.font || (font && other.font && *font == *other.font);
+    return sameFont && foregroundColor == other.foregroundColor && paragraphStyle == other.paragraphStyle;
+}
+
 AttributedString::AttributedString(std::string text, TextAttributes attributes) : m_text(std::move(text))
 {
     if (!m_text.empty())

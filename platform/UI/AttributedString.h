@@ -24,6 +24,8 @@ struct TextAttributes {
     std::shared_ptr<Font> font;
     std::optional<Color> foregroundColor;
     std::optional<ParagraphStyle> paragraphStyle;
+    // Equal fonts (by face and size, not the same object), colours and paragraph styles.
+    bool operator==(const TextAttributes& other) const;
 };
 
 // UTF-8 text with attributes over byte ranges.
@@ -33,6 +35,7 @@ public:
         size_t location = 0;   // bytes
         size_t length = 0;
         TextAttributes attributes;
+        bool operator==(const Run&) const = default;
     };
 
     AttributedString() = default;
@@ -45,6 +48,8 @@ public:
     void append(const AttributedString& other);
     // The paragraph style of the first run that has one.
     std::optional<ParagraphStyle> paragraphStyle() const;
+    // The same text with equal attributes over the same ranges.
+    bool operator==(const AttributedString& other) const = default;
 
 private:
     std::string m_text;

@@ -234,6 +234,10 @@ void TableView::tapAtPoint(const Point& point)
     if (!path)
         return;
     auto delegate = tableDelegate();
+    if (delegate)
+        path = delegate->tableViewWillSelectRowAtIndexPath(*this, *path);
+    if (!path)
+        return;
     if (m_selected && m_selected != path) {
         IndexPath old = *m_selected;
         deselectRowAtIndexPath(old, false);

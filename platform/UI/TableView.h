@@ -31,6 +31,8 @@ class TableViewDelegate : public ScrollViewDelegate {
 public:
     // A negative answer means "the table's rowHeight".
     virtual double tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) { return -1; }
+    // Before a tapped row is selected: the row to select instead, or none to select nothing.
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, const IndexPath& path) { return path; }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual void tableViewDidDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView&, int64_t section) { (void)section; return {}; }
