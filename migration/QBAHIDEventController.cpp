@@ -1,5 +1,6 @@
 #include <migration/QBAHIDEventController.h>
 
+#include <Core/ProcessShared.h>
 #include <Services/RVSEventFocusManager.h>
 #include <Services/RVSHIDEventRouterManager.h>
 #include <Zestor/ZUICApplication.h>
@@ -7,27 +8,17 @@
 #include <unistd.h>
 
 namespace {
-std::mutex s_mutex;
-std::shared_ptr<QBAHIDEventController>& storage()
-{
-    static std::shared_ptr<QBAHIDEventController> controller;
-    return controller;
-}
+core::ProcessShared<QBAHIDEventController> s_shared;
 }
 
 std::shared_ptr<QBAHIDEventController> QBAHIDEventController::sharedController()
 {
-    std::lock_guard lock(s_mutex);
-    auto& c = storage();
-    if (!c)
-        c = std::make_shared<QBAHIDEventController>();
-    return c;
+    return s_shared.get();
 }
 
 void QBAHIDEventController::resetSharedController()
 {
-    std::lock_guard lock(s_mutex);
-    storage().reset();
+    s_shared.reset();
 }
 
 QBAHIDEventController::QBAHIDEventController()

@@ -1,30 +1,21 @@
 #include <migration/QBALogoManager.h>
 
+#include <Core/ProcessShared.h>
 #include <UI/Transaction.h>
 #include <mutex>
 
 namespace {
-std::mutex s_mutex;
-std::shared_ptr<QBALogoManager>& storage()
-{
-    static std::shared_ptr<QBALogoManager> manager;
-    return manager;
-}
+core::ProcessShared<QBALogoManager> s_shared;
 }
 
 std::shared_ptr<QBALogoManager> QBALogoManager::sharedInstance()
 {
-    std::lock_guard lock(s_mutex);
-    auto& m = storage();
-    if (!m)
-        m = std::make_shared<QBALogoManager>();
-    return m;
+    return s_shared.get();
 }
 
 void QBALogoManager::resetSharedInstance()
 {
-    std::lock_guard lock(s_mutex);
-    storage().reset();
+    s_shared.reset();
 }
 
 void QBALogoManager::showLogo()

@@ -1,27 +1,18 @@
 #include <Services/RVSEventFocusManager.h>
 
+#include <Core/ProcessShared.h>
 namespace {
-std::mutex s_sharedMutex;
-std::shared_ptr<RVSEventFocusManager>& storage()
-{
-    static std::shared_ptr<RVSEventFocusManager> manager;
-    return manager;
-}
+core::ProcessShared<RVSEventFocusManager> s_shared;
 }
 
 std::shared_ptr<RVSEventFocusManager> RVSEventFocusManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    auto& m = storage();
-    if (!m)
-        m = std::make_shared<RVSEventFocusManager>();
-    return m;
+    return s_shared.get();
 }
 
 void RVSEventFocusManager::resetSharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    storage().reset();
+    s_shared.reset();
 }
 
 bool RVSEventFocusManager::systemAppControlsFocusOnMainDisplay() const

@@ -1,32 +1,23 @@
 #include <Services/RVSHIDEventRouterManager.h>
 
+#include <Core/ProcessShared.h>
 #include <Core/DispatchQueue.h>
 #include <Hardware/HardwareButtons.h>
 #include <Services/RVSEventFocusManager.h>
 #include <unistd.h>
 
 namespace {
-std::mutex s_sharedMutex;
-std::shared_ptr<RVSHIDEventRouterManager>& storage()
-{
-    static std::shared_ptr<RVSHIDEventRouterManager> manager;
-    return manager;
-}
+core::ProcessShared<RVSHIDEventRouterManager> s_shared;
 }
 
 std::shared_ptr<RVSHIDEventRouterManager> RVSHIDEventRouterManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    auto& m = storage();
-    if (!m)
-        m = std::make_shared<RVSHIDEventRouterManager>();
-    return m;
+    return s_shared.get();
 }
 
 void RVSHIDEventRouterManager::resetSharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    storage().reset();
+    s_shared.reset();
 }
 
 RVSHIDEventRouterManager::RVSHIDEventRouterManager() : m_routers(RVSHIDEventRouter::defaultEventRouters())

@@ -1,30 +1,21 @@
 #include <Vestan/VSSceneManager.h>
 
 #include <Core/Log.h>
+#include <Core/ProcessShared.h>
 #include <UI/Screen.h>
 
 namespace {
-std::mutex s_sharedMutex;
-std::shared_ptr<VSSceneManager>& storage()
-{
-    static std::shared_ptr<VSSceneManager> manager;
-    return manager;
-}
+core::ProcessShared<VSSceneManager> s_shared;
 }
 
 std::shared_ptr<VSSceneManager> VSSceneManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    auto& m = storage();
-    if (!m)
-        m = std::make_shared<VSSceneManager>();
-    return m;
+    return s_shared.get();
 }
 
 void VSSceneManager::resetSharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    storage().reset();
+    s_shared.reset();
     ui::Screen::mainScreen()->setDefaultTransform({});
 }
 

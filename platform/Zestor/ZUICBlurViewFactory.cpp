@@ -1,29 +1,20 @@
 #include <Zestor/ZUICBlurViewFactory.h>
 
+#include <Core/ProcessShared.h>
 #include <algorithm>
 
 namespace {
-std::mutex s_sharedMutex;
-std::shared_ptr<ZUICBlurViewFactory>& storage()
-{
-    static std::shared_ptr<ZUICBlurViewFactory> factory;
-    return factory;
-}
+core::ProcessShared<ZUICBlurViewFactory> s_shared;
 }
 
 std::shared_ptr<ZUICBlurViewFactory> ZUICBlurViewFactory::sharedFactory()
 {
-    std::lock_guard lock(s_sharedMutex);
-    auto& f = storage();
-    if (!f)
-        f = std::make_shared<ZUICBlurViewFactory>();
-    return f;
+    return s_shared.get();
 }
 
 void ZUICBlurViewFactory::resetSharedFactory()
 {
-    std::lock_guard lock(s_sharedMutex);
-    storage().reset();
+    s_shared.reset();
 }
 
 ZUICBlurViewFactory::ZUICBlurViewFactory()
