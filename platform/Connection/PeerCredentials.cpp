@@ -13,11 +13,17 @@ std::optional<PeerCredentials> PeerCredentials::ofSocket(int fd)
     socklen_t length = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
         return std::nullopt;
-    PeerCredentials peer;
-    peer.pid = cred.pid;
-    peer.uid = cred.uid;
+    PeerCredentials peer = ofProcess(cred.pid, cred.uid);
     peer.gid = cred.gid;
-    const std::string link = "/proc/" + std::to_string(cred.pid) + "/exe";
+    return peer;
+}
+
+PeerCredentials PeerCredentials::ofProcess(pid_t pid, uid_t uid)
+{
+    PeerCredentials peer;
+    peer.pid = pid;
+    peer.uid = uid;
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
     char target[PATH_MAX];
     ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     if (n > 0) {

@@ -15,6 +15,9 @@ struct PeerCredentials {
     std::string executableName;   // file name of the peer's program, empty when it cannot be read
 
     static std::optional<PeerCredentials> ofSocket(int fd);
+    // A process the kernel named by its id and user (a system server passes them on): its program's file
+    // name is looked up now, empty when the process is gone.
+    static PeerCredentials ofProcess(pid_t pid, uid_t uid);
     std::string description() const;
 };
 

@@ -79,25 +79,35 @@ std::shared_ptr<KRPairedDeviceRegistry> KRPairedDeviceRegistry::fromProfile(cons
                              if (auto begins = section.optionalMember("unpairWithoutDevice"))
                                  r->m_beginsWithoutDevice = readBegins(*begins);
                          });
-    // A pairing record left by an earlier unpairing on this watch tells the truth about the active device.
-    if (auto text = core::WatchFileSystem::readFile(kPairingRecordPath, nullptr, 64 * 1024)) {
-        core::ErrorPtr parseError;
-        auto record = core::Json::parse(*text, &parseError);
-        try {
-            hw::ProfileNode node(record, kPairingRecordPath);
-            node.allowOnly({"activeDevice"});
-            registry->m_active = readDevice(node.member("activeDevice"));
-        } catch (const hw::ProfileFailure& failure) {
-            registryLog().error("pairing record unreadable (%@): %@", parseError ? parseError->localizedDescription() : "",
-                                failure.what());
-        }
-    }
+    registry->m_recordPending = true;   // read on first use, from the watch this process runs on
     return registry;
+}
+
+void KRPairedDeviceRegistry::applyPairingRecord()
+{
+    // A pairing record left by an earlier unpairing on this watch tells the truth about the active device.
+    auto text = core::WatchFileSystem::readFile(kPairingRecordPath, nullptr, 64 * 1024);
+    if (!text)
+        return;
+    core::ErrorPtr parseError;
+    auto record = core::Json::parse(*text, &parseError);
+    try {
+        hw::ProfileNode node(record, kPairingRecordPath);
+        node.allowOnly({"activeDevice"});
+        m_active = readDevice(node.member("activeDevice"));
+    } catch (const hw::ProfileFailure& failure) {
+        registryLog().error("pairing record unreadable (%@): %@", parseError ? parseError->localizedDescription() : "",
+                            failure.what());
+    }
 }
 
 std::shared_ptr<KRDevice> KRPairedDeviceRegistry::getActivePairedDevice() const
 {
     std::lock_guard lock(m_mutex);
+    if (m_recordPending) {
+        m_recordPending = false;
+        const_cast<KRPairedDeviceRegistry*>(this)->applyPairingRecord();
+    }
     return m_active;
 }
 
@@ -154,6 +164,7 @@ void KRPairedDeviceRegistry::unpairWithDevice(std::shared_ptr<KRDevice> device, 
         {
             std::lock_guard lock(self->m_mutex);
             self->m_active.reset();
+            self->m_recordPending = false;
         }
         core::ErrorPtr writeError;
         if (!core::WatchFileSystem::writeFileAtomically(kPairingRecordPath, "{\"activeDevice\": null}\n", 0644, &writeError))

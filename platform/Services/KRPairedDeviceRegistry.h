@@ -57,10 +57,12 @@ public:
 
 private:
     void erase(const std::shared_ptr<KRDevice>& device);
+    void applyPairingRecord();   // under the lock
     void journal(const core::Dictionary& request);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<KRDevice> m_active;
+    mutable bool m_recordPending = false;
     bool m_beginsWithDevice = true;
     bool m_beginsWithoutDevice = true;
     std::vector<core::Value> m_requests;

@@ -16,7 +16,9 @@
 #include <Services/KFMCompanionLocatorConnection.h>
 #include <Services/KMCAudioRouteTable.h>
 #include <Services/Joulary.h>
+#include <Services/KRPairedDeviceRegistry.h>
 #include <Services/Lobbor.h>
+#include <Services/MVMigrationClient.h>
 #include <Services/ProfileCheck.h>
 #include <Services/ProfileConnection.h>
 #include <Services/SystemInfo.h>
@@ -62,6 +64,8 @@ std::vector<core::ErrorPtr> checkDeviceProfile(const core::DeviceProfile& profil
     check<ProfileConnection>(profile, errors);
     check<sensors::SimulatedCrown>(profile, errors);
     check<sensors::SimulatedMotion>(profile, errors);
+    check<KRPairedDeviceRegistry>(profile, errors);
+    check<MVMigrationClient>(profile, errors);
     return errors;
 }
 
