@@ -24,6 +24,7 @@ cairo_operator_t cairoOperator(BlendMode mode)
     case BlendMode::Difference: return CAIRO_OPERATOR_DIFFERENCE;
     case BlendMode::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
     case BlendMode::Plus: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Xor: return CAIRO_OPERATOR_XOR;
     }
     return CAIRO_OPERATOR_OVER;
 }

@@ -25,9 +25,11 @@ class View;
 using LayerValue = std::variant<std::monostate, bool, double, Point, Size, Rect, Color, Transform3D, Path,
                                 std::shared_ptr<const Image>, std::vector<Color>, std::vector<double>>;
 
-// How a layer's content combines with what is drawn below it.
+// How a layer's content combines with what is drawn below it. Xor (the exclusive-or operator: where two
+// opaque pieces overlap both are removed) combines with what its superlayer holds: a layer with an Xor
+// sublayer is drawn as one group before it goes over what lies beneath it.
 enum class BlendMode { Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, SoftLight,
-                       HardLight, Difference, Exclusion, Plus };
+                       HardLight, Difference, Exclusion, Plus, Xor };
 
 // How the contents image is fitted into the bounds.
 enum class ContentsGravity { Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right,

@@ -73,7 +73,9 @@ void drawPlaced(GraphicsContext& ctx, const Layer& model)
 void drawContent(GraphicsContext& ctx, const Layer& model, const Layer& shown)
 {
     cairo_t* cr = ctx.cairo();
-    bool grouped = shown.opacity() < 1 || shown.compositingFilter() != BlendMode::Normal || model.mask();
+    bool xorInside = std::any_of(model.sublayers().begin(), model.sublayers().end(),
+                                 [](const auto& sub) { return sub->compositingFilter() == BlendMode::Xor; });
+    bool grouped = shown.opacity() < 1 || shown.compositingFilter() != BlendMode::Normal || model.mask() || xorInside;
     if (grouped)
         ctx.beginGroup();
     ctx.save();
