@@ -4,6 +4,10 @@
 #include <Hardware/DeviceRegistry.h>
 #include <Hardware/HIDEventSystem.h>
 #include <Hardware/HIDEventSystemClient.h>
+#include <Radios/AccessoryManager.h>
+#include <Radios/AudioSession.h>
+#include <Radios/BluetoothStack.h>
+#include <Sensors/SimulatedHeartRate.h>
 #include <Services/ProfileCheck.h>
 
 #include <cstddef>
@@ -47,5 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (auto event = service->copyEvent(hw::kHIDEventTypeTemperature))
                     event->floatValue(hw::hidEventField(hw::kHIDEventTypeTemperature, 0));
     }
+
+    // The radio, accessory, audio and heart-rate sections as their substitutes read them.
+    for (const auto& accessory : radios::AccessoryManager::fromProfile(*profile, &error)->connectedAccessories())
+        (void)accessory.modelNumber;
+    (void)radios::AudioSession::fromProfile(*profile, &error)->currentRoute();
+    (void)radios::BluetoothStack::fromProfile(*profile, &error)->behaviour();
+    (void)sensors::SimulatedHeartRate::fromProfile(*profile, &error)->configuration();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <Core/Condition.h>
 #include <Core/DispatchQueue.h>
+#include <Core/RunLoop.h>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -25,6 +26,13 @@ std::shared_ptr<OperationQueue> OperationQueue::mainQueue()
         return new std::shared_ptr<OperationQueue>(std::move(q));
     }();
     return *queue;
+}
+
+std::shared_ptr<OperationQueue> OperationQueue::current()
+{
+    if (t_runningFor)
+        return const_cast<OperationQueue*>(t_runningFor)->shared_from_this();
+    return isMainThread() ? mainQueue() : nullptr;
 }
 
 OperationQueue::OperationQueue(std::string name, std::shared_ptr<DispatchQueue> target)

@@ -22,6 +22,8 @@ public:
 
     static std::shared_ptr<OperationQueue> create(std::string name = {});
     static std::shared_ptr<OperationQueue> mainQueue();
+    // The queue whose operation the calling thread runs (the main queue on the main thread), else empty.
+    static std::shared_ptr<OperationQueue> current();
     OperationQueue(std::string name, std::shared_ptr<DispatchQueue> target);
 
     const std::string& name() const { return m_name; }
