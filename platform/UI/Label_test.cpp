@@ -1,5 +1,6 @@
 #include <UI/Label.h>
 #include <UI/Screen.h>
+#include <UI/TextLayout.h>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -106,4 +107,50 @@ TEST_F(LabelTest, SizeToFitAndIntrinsicSizeAgree)
     EXPECT_DOUBLE_EQ(intrinsic.height, 54);
     // The first baseline is one ascender below the top of the centred text.
     EXPECT_NEAR(label->firstBaselineOffsetFromTop(), (54 - 3 * 15 * 1.193) / 2 + 15 * 0.952, 1e-9);
+}
+
+TEST_F(LabelTest, LongUnbreakableTextIsCutBeforeLayout)
+{
+    // Text from outside may be one unbreakable run of any length; the engine's line breaking takes time that
+    // grows with its square. What is laid out is bounded by what the lines could ever show, and cut with an
+    // ellipsis.
+    std::string wide;
+    for (int i = 0; i < 20000; ++i)
+        wide += "\xE6\xBC\xA2";   // one three-byte character, 20,000 times
+    struct Case { std::string text; int lines; LineBreakMode mode; };
+    const Case cases[] = {
+        {std::string(20000, 'W'), 0, LineBreakMode::WordWrap},
+        {std::string(100000, 'W'), 0, LineBreakMode::CharWrap},
+        {std::string(100000, 'i'), 2, LineBreakMode::TruncateTail},
+        {std::string(20000, '.'), 1, LineBreakMode::TruncateMiddle},
+        {wide, 3, LineBreakMode::WordWrap},
+    };
+    for (const auto& c : cases) {
+        TextLayout::Options options;
+        options.width = 148;
+        options.numberOfLines = c.lines;
+        options.lineBreakMode = c.mode;
+        TextLayout layout(c.text, *Font::systemFont(16), options);
+        size_t shown = 0;
+        for (const auto& line : layout.lines())
+            shown += line.text.size();
+        EXPECT_TRUE(layout.isTruncated()) << c.text.size() << " bytes, " << c.lines << " lines";
+        EXPECT_LE(shown, TextLayout::kMaxLaidOutCharacters * 3 + 3) << c.text.size() << " bytes laid out whole";
+        ASSERT_FALSE(layout.lines().empty());
+        if (c.lines == 0) {
+            EXPECT_EQ(layout.lines().back().text.substr(layout.lines().back().text.size() - 3), "\xE2\x80\xA6")
+                << "the cut ends with an ellipsis";
+        }
+    }
+    // Text that fits is left alone.
+    TextLayout::Options options;
+    options.width = 148;
+    options.numberOfLines = 0;
+    options.lineBreakMode = LineBreakMode::WordWrap;
+    TextLayout fits(kLong, *Font::systemFont(16), options);
+    EXPECT_FALSE(fits.isTruncated());
+    std::string joined;
+    for (const auto& line : fits.lines())
+        joined += line.text;
+    EXPECT_EQ(joined, kLong);
 }

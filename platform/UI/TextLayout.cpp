@@ -50,8 +50,42 @@ TextLayout::TextLayout(const AttributedString& text, const Font& font, const Opt
     layOut(text, font, options);
 }
 
-void TextLayout::layOut(const AttributedString& text, const Font& font, const Options& options)
+size_t TextLayout::characterBudget(const AttributedString& text, const Font& font, const Options& options)
 {
+    if (options.numberOfLines <= 0 || !std::isfinite(options.width) || options.width < 0)
+        return kMaxLaidOutCharacters;
+    double smallest = font.pointSize();
+    for (const auto& run : text.runs())
+        if (run.attributes.font)
+            smallest = std::min(smallest, run.attributes.font->pointSize());
+    // No visible character is narrower than a tenth of its font's size.
+    double perLine = std::ceil(options.width / std::max(0.1 * smallest, 0.1)) + 1;
+    double budget = perLine * options.numberOfLines + 1;
+    return budget < static_cast<double>(kMaxLaidOutCharacters) ? static_cast<size_t>(budget) : kMaxLaidOutCharacters;
+}
+
+void TextLayout::layOut(const AttributedString& whole, const Font& font, const Options& options)
+{
+    // Cut at a character boundary past the budget, the runs clipped with it, and mark the cut.
+    AttributedString cut;
+    bool wasCut = false;
+    {
+        size_t budget = characterBudget(whole, font, options);
+        const std::string& s = whole.string();
+        size_t characters = 0, at = 0;
+        for (; at < s.size(); ++at)
+            if ((static_cast<uint8_t>(s[at]) & 0xC0) != 0x80 && characters++ == budget)
+                break;
+        if (at < s.size()) {
+            cut = AttributedString(s.substr(0, at) + "\xE2\x80\xA6");
+            for (const auto& run : whole.runs())
+                if (run.location < at)
+                    cut.addAttributes(run.location, std::min(run.length, at - run.location), run.attributes);
+            wasCut = true;
+        }
+    }
+    const AttributedString& text = wasCut ? cut : whole;
+
     m_lineHeight = font.lineHeight();
     m_ascender = font.ascender();
     for (const auto& run : text.runs())
@@ -114,7 +148,7 @@ void TextLayout::layOut(const AttributedString& text, const Font& font, const Op
                                                : PANGO_ELLIPSIZE_END);
         pango_layout_set_height(layout, -options.numberOfLines);
     }
-    m_truncated = pango_layout_is_ellipsized(layout) ||
+    m_truncated = wasCut || pango_layout_is_ellipsized(layout) ||
                   (options.numberOfLines > 0 && naturalLines > options.numberOfLines);
 
     int count = pango_layout_get_line_count(layout);

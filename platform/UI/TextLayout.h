@@ -16,7 +16,8 @@ class GraphicsContext;
 enum class LineBreakMode { WordWrap = 0, CharWrap = 1, Clip = 2, TruncateHead = 3, TruncateTail = 4, TruncateMiddle = 5 };
 
 // Lays text out in lines: breaks them at the width, limits their number and truncates, then measures and draws
-// them. Advances come from the text engine; each line is the largest font's line height tall, lines are
+// them. Text longer than its lines could ever show (at most kMaxLaidOutCharacters) is cut with an ellipsis
+// before layout, so that any text, however long and unbreakable, is laid out in bounded time. Advances come from the text engine; each line is the largest font's line height tall, lines are
 // lineSpacing apart, and the first baseline lies one ascender below the top.
 class TextLayout {
 public:
@@ -31,6 +32,8 @@ public:
         std::string text;   // the part of the source text the line shows (a truncated line shows less of it)
         double width = 0;
     };
+
+    static constexpr size_t kMaxLaidOutCharacters = 1000;
 
     TextLayout(const std::string& text, const Font& font, const Options& options);
     TextLayout(const AttributedString& text, const Font& font, const Options& options);
@@ -49,6 +52,8 @@ public:
     void draw(GraphicsContext& context, const Rect& rect, const Color& color) const;
 
 private:
+    // The most characters the lines could show: lines x width over the narrowest advance, or the cap.
+    static size_t characterBudget(const AttributedString& text, const Font& font, const Options& options);
     void layOut(const AttributedString& text, const Font& font, const Options& options);
 
     std::shared_ptr<void> m_engine;   // the text engine's layout, kept for drawing
