@@ -80,8 +80,10 @@ void OSDKiro::handOut(Stream<Record>& stream, const std::shared_ptr<Record>& rec
     if (!record)
         return;   // a packet too short for its layout
     std::lock_guard lock(m_mutex);
-    for (const auto& [handler, queue] : stream.table)
-        queue->addOperation([handler, record] { handler(record, nullptr); });
+    for (const auto& entry : stream.table) {
+        auto handler = entry.first;   // a named copy: a structured binding cannot be captured by every compiler
+        entry.second->addOperation([handler, record] { handler(record, nullptr); });
+    }
 }
 
 bool OSDKiro::startKiroImageUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue, ImageHandler handler)

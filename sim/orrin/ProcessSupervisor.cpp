@@ -14,7 +14,7 @@ constexpr double kPollInterval = 0.02;
 
 }
 
-ProcessSupervisor::ProcessSupervisor() : m_wake(core::Semaphore::create())
+ProcessSupervisor::ProcessSupervisor() : m_guard(OrphanGuard::start()), m_wake(core::Semaphore::create())
 {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
@@ -29,6 +29,8 @@ ChildProcess* ProcessSupervisor::start(const ChildProcess::Launch& launch, std::
     auto child = ChildProcess::spawn(launch, error);
     if (!child)
         return nullptr;
+    if (m_guard)
+        m_guard->watch(child->pid());   // it leads its own process group
     m_children.push_back(std::move(child));
     return m_children.back().get();
 }
@@ -74,6 +76,7 @@ std::vector<ProcessSupervisor::Stopped> ProcessSupervisor::stopAll(double grace)
     std::vector<Stopped> stopped(m_children.size());
     for (size_t i = m_children.size(); i-- > 0;)
         stop(*m_children[i], grace, stopped[i]);
+    m_guard.reset();   // stopped in order: the guard leaves (and is reaped) before the strays are
     if (!m_children.empty())
         reapStrays(1.0);
     return stopped;

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Semaphore.h>
 #include <sim/orrin/ChildProcess.h>
+#include <sim/orrin/OrphanGuard.h>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,7 +13,8 @@ namespace orrin {
 
 // The programs of one run, started in order and stopped in the reverse order: each gets SIGTERM (its whole
 // process group), `grace` seconds to end, then SIGKILL. The supervisor is the subreaper of what its children
-// start, so that what they leave behind is reaped too.
+// start, so that what they leave behind is reaped too. Should this process be killed outright, an OrphanGuard
+// kills the children's groups at once.
 //
 //     ProcessSupervisor supervisor;
 //     auto* daemon = supervisor.start({"checkwelld", path, {}, env, log}, &error);
@@ -54,6 +56,7 @@ private:
     void reapStrays(double seconds);
 
     std::vector<std::unique_ptr<ChildProcess>> m_children;
+    std::unique_ptr<OrphanGuard> m_guard;
     std::shared_ptr<core::Semaphore> m_wake;
     std::atomic<bool> m_hurry{false};
     int m_strays = 0;

@@ -144,19 +144,26 @@ void SessionRunner::follow()
         display.update(update.progress);
         if (stopRequested())
             break;
-        if (auto exit = host->poll()) {
-            if (!exit->succeeded())
-                problem(std::string(kServiceHost) + " " + exit->description() + " (see " + logPath(kServiceHost) + ")");
-            break;
-        }
-        if (auto exit = app->poll()) {
-            problem(std::string(kApp) + " " + exit->description() + " before the session ended (see " +
-                    logPath(kApp) + ")");
-            break;
-        }
-        if (auto exit = daemon->poll()) {
-            problem(std::string(kDaemon) + " " + exit->description() + " during the session (see " +
-                    logPath(kDaemon) + ")");
+        // All three are looked at before any is blamed: when the app or the daemon goes, the host ends soon
+        // after (its link is gone), often within one poll; the one that failed first is named, then the rest.
+        auto hostExit = host->poll();
+        auto appExit = app->poll();
+        auto daemonExit = daemon->poll();
+        if (hostExit && hostExit->succeeded())
+            break;   // the session's regular end
+        if (hostExit || appExit || daemonExit) {
+            std::string text;
+            auto add = [&](const char* name, const std::optional<ProcessExit>& exit, const char* when) {
+                if (!exit)
+                    return;
+                std::string part =
+                    std::string(name) + " " + exit->description() + when + " (see " + logPath(name) + ")";
+                text += text.empty() ? part : "; then " + part;
+            };
+            add(kApp, appExit, " before the session ended");
+            add(kDaemon, daemonExit, " during the session");
+            add(kServiceHost, hostExit, "");
+            problem(text);
             break;
         }
         // The app ended its session with an error (it could not enrol, or lost the host): nothing more will

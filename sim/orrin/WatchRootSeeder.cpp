@@ -2,6 +2,7 @@
 
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +75,16 @@ WatchRootSeeder::WatchRootSeeder(std::string seedsDirectory, std::string profile
 {
 }
 
+bool WatchRootSeeder::isPlainName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.' || name.size() > 255)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return false;
+    return true;
+}
+
 std::optional<WatchRootSeeder::Summary> WatchRootSeeder::prepare(const std::string& rootFolder,
                                                                  std::string* error) const
 {
@@ -92,8 +103,10 @@ std::optional<WatchRootSeeder::Summary> WatchRootSeeder::prepare(const std::stri
     for (const char* const* p = kStaleStatePaths; *p; ++p)
         core::WatchFileSystem::removeTree(*p);
 
+    if (!isPlainName(m_profileName))
+        return summary;   // "..", "." or a path would pick another folder than the profile's own seeds
     fs::path seeds = fs::path(m_seedsDirectory) / m_profileName;
-    if (m_profileName.empty() || !fs::is_directory(seeds, ec))
+    if (!fs::is_directory(seeds, ec))
         return summary;
     summary.seedFolder = seeds.string();
     for (fs::recursive_directory_iterator it(seeds, ec), end; !ec && it != end; it.increment(ec)) {

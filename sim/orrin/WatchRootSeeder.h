@@ -24,6 +24,10 @@ public:
 
     std::optional<Summary> prepare(const std::string& rootFolder, std::string* error) const;
 
+    // A profile's seeds are the folder of its plain name: letters, digits, "-", "_" and "." not first; any
+    // other name (".." above all) has no seeds.
+    static bool isPlainName(const std::string& name);
+
     // Watch paths of the runtime state a session leaves and the next one must not see.
     static const char* const kStaleStatePaths[];
 

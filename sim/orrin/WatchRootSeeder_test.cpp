@@ -93,6 +93,23 @@ TEST_F(SeederTest, AProfileWithoutSeedsGivesAnEmptyRoot)
     EXPECT_TRUE(summary->seedFolder.empty());
 }
 
+TEST_F(SeederTest, OnlyAPlainProfileNamePicksASeedFolder)
+{
+    // The folder above the seeds holds files too: a name that climbs to it must not seed them.
+    write(m_scratch / "seeds" / "stray.txt", "not a seed");
+    for (const char* name : {"..", ".", "...", "../seeds", "watch-test/..", "/watch-test", ".hidden"}) {
+        std::string error;
+        fs::remove_all(root());
+        auto summary = WatchRootSeeder((m_scratch / "seeds" / "x").string(), name).prepare(root().string(), &error);
+        ASSERT_TRUE(summary) << name << ": " << error;
+        EXPECT_EQ(summary->filesSeeded, 0) << name;
+        EXPECT_TRUE(summary->seedFolder.empty()) << name << ": " << summary->seedFolder;
+        EXPECT_FALSE(WatchRootSeeder::isPlainName(name)) << name;
+    }
+    EXPECT_TRUE(WatchRootSeeder::isPlainName("watch-regular"));
+    EXPECT_TRUE(WatchRootSeeder::isPlainName("watch_2.v1"));
+}
+
 TEST_F(SeederTest, NeverWritesOutsideTheRoot)
 {
     // A link in the seeds is not followed; a link in a reused root that leads out is refused.

@@ -174,13 +174,44 @@ protected:
             EXPECT_TRUE(d.contains("exit"));
         }
         // Nothing of this watch runs on: no process has our root in its environment.
-        std::string mark = "ORRIN_ROOT=" + session().get("root").value_or(core::Value("")).stringValue();
+        for (const auto& [pid, name] : processesOf(session().get("root").value_or(core::Value("")).stringValue()))
+            ADD_FAILURE() << "still running: " << pid << " " << name;
+    }
+
+    // The processes (pid, program name) whose environment names `root` as their watch root.
+    static std::vector<std::pair<int, std::string>> processesOf(const std::string& root)
+    {
+        std::vector<std::pair<int, std::string>> found;
+        std::string mark = "ORRIN_ROOT=" + root;
         for (const auto& entry : fs::directory_iterator("/proc")) {
             std::string environ = readFile(entry.path() / "environ");
             for (size_t at = 0; (at = environ.find(mark, at)) != std::string::npos; at += mark.size())
-                if (at + mark.size() == environ.size() || environ[at + mark.size()] == '\0')
-                    ADD_FAILURE() << "still running: " << entry.path() << " " << readFile(entry.path() / "comm");
+                if ((at == 0 || environ[at - 1] == '\0') &&
+                    (at + mark.size() == environ.size() || environ[at + mark.size()] == '\0')) {
+                    std::string name = readFile(entry.path() / "comm");
+                    if (!name.empty() && name.back() == '\n')
+                        name.pop_back();
+                    found.emplace_back(std::atoi(entry.path().filename().c_str()), name);
+                    break;
+                }
         }
+        return found;
+    }
+
+    // Starts a session and waits until the app has one with the host (the progress line says "Active").
+    std::unique_ptr<orrin::ChildProcess> startActive(const std::vector<std::string>& arguments)
+    {
+        auto child = start(arguments);
+        if (!child)
+            return child;
+        bool active = false;
+        for (int i = 0; i < 3000 && !active && !child->poll(); ++i) {
+            active = readFile(m_scratch / "orrin.out").find("Active") != std::string::npos;
+            if (!active)
+                usleep(20000);
+        }
+        EXPECT_TRUE(active) << readFile(m_scratch / "orrin.out");
+        return child;
     }
 
     fs::path m_scratch;
@@ -304,16 +335,9 @@ TEST_F(SessionRun, ACrashingExtensionGetsItsResultAndTheSuiteGoesOn)
 
 TEST_F(SessionRun, CtrlCStopsEveryProcessAndStillReports)
 {
-    auto child = start({"--scenario", std::string(SESSION_SCENARIOS) + "/drop.json"});
-    ASSERT_TRUE(child);
     // Once the app has a session, interrupt.
-    bool active = false;
-    for (int i = 0; i < 3000 && !active && !child->poll(); ++i) {
-        active = readFile(m_scratch / "orrin.out").find("Active") != std::string::npos;
-        if (!active)
-            usleep(20000);
-    }
-    ASSERT_TRUE(active) << readFile(m_scratch / "orrin.out");
+    auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/drop.json"});
+    ASSERT_TRUE(child);
     ::kill(child->pid(), SIGINT);
     auto exit = child->wait();
     m_output = readFile(m_scratch / "orrin.out");
@@ -335,6 +359,46 @@ TEST_F(SessionRun, ATestAndTheProfileAsANewUserAsksForThem)
     EXPECT_EQ(command({"profile", "--filter", "Camera", "--root", (m_scratch / "profile-root").string()}), 2);
     EXPECT_EQ(m_output.rfind("orrin profile: unknown component type Camera", 0), 0u) << m_output;
     EXPECT_EQ(std::count(m_output.begin(), m_output.end(), '\n'), 1) << m_output;
+}
+
+TEST_F(SessionRun, WhenTheAppDiesFirstTheProblemLineNamesItAndHow)
+{
+    auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/slow.json", "--root",
+                              (m_scratch / "root").string()});
+    ASSERT_TRUE(child);
+    int app = 0;
+    for (const auto& [pid, name] : processesOf(fs::canonical(m_scratch / "root").string()))
+        if (name == "Checkwell")
+            app = pid;
+    ASSERT_GT(app, 0) << "the app is not running";
+    ::kill(app, SIGKILL);
+    auto exit = child->wait();
+    m_output = readFile(m_scratch / "orrin.out");
+    EXPECT_EQ(exit.code, 1) << m_output;
+    size_t line = m_output.find("orrin session: ");
+    ASSERT_NE(line, std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find("orrin session: Checkwell killed by signal 9", line), line) << m_output;
+}
+
+TEST_F(SessionRun, KillingOrrinOutrightEndsEveryProgramItStarted)
+{
+    auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/slow.json", "--root",
+                              (m_scratch / "root").string()});
+    ASSERT_TRUE(child);
+    std::string root = fs::canonical(m_scratch / "root").string();
+    ASSERT_GE(processesOf(root).size(), 3u) << "daemon, host and app run";
+    ::kill(child->pid(), SIGKILL);
+    child->wait();
+    // They go within a few seconds (a generous bound; it takes milliseconds).
+    std::vector<std::pair<int, std::string>> left = processesOf(root);
+    for (int i = 0; i < 250 && !left.empty(); ++i) {
+        usleep(20000);
+        left = processesOf(root);
+    }
+    for (const auto& [pid, name] : left)
+        ADD_FAILURE() << "still running after orrin was killed: " << pid << " " << name;
+    for (const auto& [pid, name] : left)
+        ::kill(pid, SIGKILL);
 }
 
 TEST_F(SessionRun, BadCommandLinesAreOneLineAndExitTwo)
