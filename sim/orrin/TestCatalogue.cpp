@@ -76,6 +76,7 @@ const Meaning kMeanings[] = {
     {0, -914, "extension ended without a result"},
     {0, -915, "test not installed"},
     {0, -917, "extension stopped answering"},
+    {0, -910, "a general log is there but could not be read"},
     {0, -999, "archive writer failed"},
     {0, 2140, "HID event monitoring failed"},
 };
