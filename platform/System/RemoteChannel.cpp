@@ -2,6 +2,8 @@
 
 #include <Connection/Connection.h>
 #include <Core/Log.h>
+#include <cstdlib>
+#include <vector>
 #include <unistd.h>
 
 namespace sys {
@@ -14,10 +16,47 @@ const core::Log& channelLog()
 }
 }
 
+namespace {
+
+// At exit the connections to the server are closed first, so that their readers end at once instead of
+// holding the process's exit while the worker pool waits for them.
+std::mutex& openMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<std::weak_ptr<ipc::Connection>>& openConnections()
+{
+    static auto* connections = new std::vector<std::weak_ptr<ipc::Connection>>;
+    return *connections;
+}
+void closeAtExit(const std::shared_ptr<ipc::Connection>& connection)
+{
+    static std::once_flag registered;
+    std::lock_guard lock(openMutex());
+    std::erase_if(openConnections(), [](const auto& weak) { return weak.expired(); });
+    openConnections().push_back(connection);
+    std::call_once(registered, [] {
+        std::atexit([] {
+            std::vector<std::weak_ptr<ipc::Connection>> connections;
+            {
+                std::lock_guard lock(openMutex());
+                connections.swap(openConnections());
+            }
+            for (auto& weak : connections)
+                if (auto c = weak.lock())
+                    c->invalidate();
+        });
+    });
+}
+
+}
+
 std::shared_ptr<RemoteChannel> RemoteChannel::connect(const std::string& serviceName)
 {
     auto channel = std::make_shared<RemoteChannel>(serviceName);
     channel->open();
+    closeAtExit(channel->m_connection);
     return channel;
 }
 

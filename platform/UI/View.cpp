@@ -2,6 +2,7 @@
 #include <UI/LayoutConstraint.h>
 #include <UI/LayoutEngine.h>
 #include <UI/LayoutGuide.h>
+#include <UI/ScreenState.h>
 #include <UI/Screenshots.h>
 #include <UI/View.h>
 #include <UI/ViewAnimation.h>
@@ -337,8 +338,10 @@ void View::layoutIfNeeded()
     layoutSubtreeIfNeeded();
     --depth;
     // A finished outermost pass over a window is a settled state worth a picture.
-    if (depth == 0 && dynamic_cast<Window*>(root))
+    if (depth == 0 && dynamic_cast<Window*>(root)) {
         Screenshots::shared().settle();
+        ScreenState::settle();
+    }
 }
 
 void View::layoutSubtreeIfNeeded()

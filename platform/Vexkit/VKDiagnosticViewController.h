@@ -1,5 +1,8 @@
 // platform/Vexkit/VKDiagnosticViewController.h
 #pragma once
+#include <Core/Timer.h>
+#include <System/SystemChannel.h>
+#include <UI/Screenshots.h>
 #include <UI/ViewController.h>
 #include <UI/Window.h>
 #include <Vexkit/VKDiagnostic.h>
@@ -21,16 +24,33 @@ public:
         auto self = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
         m_window->setRootViewController(self);
         m_window->makeKeyAndVisible();
+        // Laid out regularly while pictures are taken or a wearer watches, so that each settled change of the
+        // screen is pictured and its texts are seen.
+        if (ui::Screenshots::shared().isEnabled() || sys::SystemChannel::shared()->isRemote()) {
+            std::weak_ptr<ui::Window> window = m_window;
+            m_layoutTimer = core::Timer::scheduled(kLayoutInterval, true, [window](core::Timer&) {
+                if (auto w = window.lock())
+                    w->layoutIfNeeded();
+            });
+        }
     }
     void vk_dismiss() override
     {
         if (!m_window)
             return;
+        if (m_layoutTimer) {
+            m_layoutTimer->invalidate();
+            m_layoutTimer.reset();
+        }
+        m_window->layoutIfNeeded();   // the last screen is pictured before it goes
         m_window->setHidden(true);
         m_window->setRootViewController(nullptr);
         m_window.reset();
     }
 
+    static constexpr double kLayoutInterval = 0.05;
+
 private:
     std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<core::Timer> m_layoutTimer;
 };

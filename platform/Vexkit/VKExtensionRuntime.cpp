@@ -1,5 +1,9 @@
 #include <Vexkit/VKExtensionRuntime.h>
 
+#include <System/DistributedNotificationCenter.h>
+#include <System/SystemChannel.h>
+#include <System/WearerDispatch.h>
+
 #include <Core/Clock.h>
 #include <Core/RunLoop.h>
 #include <Core/Semaphore.h>
@@ -90,6 +94,22 @@ core::Dictionary dictionaryOrEmpty(const core::Dictionary& inputs, const char* k
     return *v->ifDictionary();
 }
 
+// Tells the watch's system server (and through it the simulated wearer) that this extension's test begins.
+void announceTestStart()
+{
+    if (!sys::SystemChannel::shared()->isRemote())
+        return;
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string name = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    name = name.substr(name.rfind('/') + 1);
+    core::MutableDictionary info;
+    if (name.rfind("Diagnostic-", 0) == 0)
+        info.set("identifier", std::strtoll(name.c_str() + 11, nullptr, 10));
+    info.set("program", name);
+    sys::DistributedNotificationCenter::shared()->post(sys::WearerDispatch::kTestStartedNotification, "", info.build());
+}
+
 // Validators, setup, start, the wait for the end, teardown: on the calling thread.
 void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const core::Dictionary& inputsDictionary,
              const VKExtensionRuntime::InputsFactory& makeInputs, const std::shared_ptr<VKRemoteResponder>& responder,
@@ -121,6 +141,7 @@ void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const co
         shared.waitingLoop = loop;
     }
     test->vk_present();
+    announceTestStart();
     test->setupWithInputs(inputs, responder);
     // A test that ended in setup is not started: nothing may be armed after its end.
     if (!test->isFinished())

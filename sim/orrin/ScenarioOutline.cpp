@@ -42,6 +42,30 @@ std::optional<core::Dictionary> inputsOf(const std::optional<Scenario>& scenario
     return std::nullopt;
 }
 
+std::map<int64_t, std::string> wearersOf(const std::optional<Scenario>& scenario)
+{
+    std::map<int64_t, std::string> wearers;
+    if (!scenario)
+        return wearers;
+    for (const auto& step : scenario->steps) {
+        const core::Value* id = step.arguments.find("testId");
+        const core::Value* wearer = step.arguments.find("wearer");
+        if (step.action == "startTest" && id && id->isInteger() && wearer && wearer->isString())
+            wearers.try_emplace(id->integerValue(), *wearer->ifString());
+    }
+    return wearers;
+}
+
+}
+
+std::map<int64_t, std::string> ScenarioOutline::testWearers(const std::string& scenarioPath)
+{
+    return wearersOf(Scenario::fromFile(scenarioPath, nullptr));
+}
+
+std::map<int64_t, std::string> ScenarioOutline::testWearersFromJson(const std::string& text)
+{
+    return wearersOf(Scenario::fromJson(text, nullptr));
 }
 
 std::optional<core::Dictionary> ScenarioOutline::testInputs(const std::string& scenarioPath, int64_t testId)

@@ -20,6 +20,10 @@ public:
     // does not start it or cannot be read.
     static std::optional<core::Dictionary> testInputs(const std::string& scenarioPath, int64_t testId);
     static std::optional<core::Dictionary> testInputsFromJson(const std::string& text, int64_t testId);
+    // The wearer script each test is started with ("wearer" of its startTest step or test entry), by identifier:
+    // the first one given for that identifier.
+    static std::map<int64_t, std::string> testWearers(const std::string& scenarioPath);
+    static std::map<int64_t, std::string> testWearersFromJson(const std::string& text);
 };
 
 }

@@ -7,6 +7,7 @@
 #include <sim/orrin/ServiceProbe.h>
 #include <sim/orrin/SessionFollower.h>
 #include <sim/orrin/SignalWatcher.h>
+#include <sim/orrin/WatchServerLaunch.h>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -74,6 +75,13 @@ int SessionRunner::prepare()
                      kind == WatchSetup::Failure::Usage ? " (see orrin session --help)" : "");
         return kind == WatchSetup::Failure::Usage ? kExitUsage : kExitFailure;
     }
+    auto watchd = WatchServerLaunch::arguments(ScenarioOutline::testWearers(m_options.scenario), std::nullopt,
+                                               m_context.paths, &error);
+    if (!watchd) {
+        std::fprintf(m_context.err, "orrin session: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    m_watchdArguments = *watchd;
     m_watch->apply();
     m_report.session.device = m_watch->devicePath();
     m_report.session.scenario = m_options.scenario;
@@ -218,7 +226,9 @@ int SessionRunner::run()
         m_supervisor.wake();
     });
 
-    bool started = startService(kDaemon, kDaemonService, {}) &&
+    // The watch's system server comes first: every other process of the watch reaches it.
+    bool started = startService(WatchSetup::kWatchdProgram, WatchSetup::kWatchdService, m_watchdArguments) &&
+                   startService(kDaemon, kDaemonService, {}) &&
                    startService(kServiceHost, kHostService,
                                 {"--scenario", m_options.scenario, "--report", m_hostReportPath, "--enroll-timeout",
                                  std::to_string(static_cast<int>(m_options.enrollTimeout))}) &&

@@ -7,11 +7,12 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orrin {
 
 // One whole session on a simulated watch:
-//   seed the root -> start checkwelld, wait until it listens -> start servicehost with the scenario, wait
+//   seed the root -> start watchd (with the scenario's wearer scripts) -> start checkwelld, wait until it listens -> start servicehost with the scenario, wait
 //   until it listens -> start Checkwell (screenshots on) -> follow until the service host has ended the
 //   session (or the app ended it with an error) -> let the app's last state reach the daemon -> stop
 //   everything (also on Ctrl-C) -> report.
@@ -60,6 +61,7 @@ private:
     SessionReport m_report;
     std::string m_hostReportPath;
     std::string m_screenshots;
+    std::vector<std::string> m_watchdArguments;
     std::atomic<int> m_signal{0};
     bool m_startFailed = false;
     bool m_timedOut = false;

@@ -11,6 +11,10 @@
 #include <sim/orrin/TestCatalogue.h>
 #include <sim/orrin/TestInputs.h>
 #include <sim/orrin/WatchSetup.h>
+#include <sim/orrin/WatchServerLaunch.h>
+#include <sim/orrin/WearerLog.h>
+#include <sim/orrin/SessionReport.h>
+#include <sim/orrin/ProcessSupervisor.h>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -40,7 +44,11 @@ std::string TestCommand::description() const
            "Without either, the test gets the inputs the default scenario (sim/scenarios/default.json) starts it\n"
            "with, so `orrin test 4282` runs as in a session; a test the scenario does not run gets none.\n"
            "The watch: --device (default watch-regular) and --root (default $ORRIN_ROOT, else a new folder in\n"
-           "the temporary folder), seeded with the profile's logs and crash reports.\n"
+           "the temporary folder), seeded with the profile's logs and crash reports. The watch's system server\n"
+           "(watchd) runs first; --wearer FILE gives it a wearer script (sim/wearers/README.md) that plays the\n"
+           "wearer's touches, crown turns and presses once the test starts, with test automation on.\n"
+           "--out DIR keeps a picture of every screen state the test showed in DIR/screenshots and the logs in\n"
+           "DIR/logs.\n"
            "Exit code 0 when the test gave a result, whatever its status; 1 when it gave none.\n";
 }
 
@@ -50,7 +58,9 @@ ArgumentParser TestCommand::parser() const
                            {"json", "FILE", "the inputs dictionary as JSON"},
                            {"device", "PROFILE", "device profile name or file (default watch-regular)"},
                            {"root", "DIR", "watch root folder to make or reuse"},
-                           {"time-limit", "SECONDS", "how long the test may run (default 3600)"}},
+                           {"time-limit", "SECONDS", "how long the test may run (default 3600)"},
+                           {"wearer", "FILE", "wearer script played while the test runs"},
+                           {"out", "DIR", "folder for screenshots/ and logs/"}},
                           1, 1);
 }
 
@@ -90,6 +100,29 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
         return kind == WatchSetup::Failure::Usage ? usageError(context, error) : failure(context, error);
     watch->apply();
 
+    std::string wearerError;
+    auto watchdArguments = WatchServerLaunch::arguments({}, arguments.value("wearer"), context.paths, &wearerError);
+    if (!watchdArguments)
+        return usageError(context, wearerError);
+    std::string logs = watch->root() + "/var/log";
+    std::optional<std::string> screenshots;
+    if (auto out = arguments.value("out")) {
+        std::error_code ec;
+        std::filesystem::create_directories(*out + "/screenshots", ec);
+        std::filesystem::create_directories(*out + "/logs", ec);
+        if (ec)
+            return failure(context, "cannot make the out folder " + *out + ": " + ec.message());
+        for (const auto& entry : std::filesystem::directory_iterator(*out + "/screenshots", ec))
+            if (entry.path().extension() == ".png")
+                std::filesystem::remove(entry.path(), ec);
+        logs = std::filesystem::canonical(*out + "/logs").string();
+        screenshots = std::filesystem::canonical(*out + "/screenshots").string();
+    }
+    ProcessSupervisor supervisor;
+    std::string watchdLog = logs + "/watchd.log";
+    if (!WatchServerLaunch::start(supervisor, context.paths, *watch, *watchdArguments, watchdLog, 20, &error))
+        return failure(context, error);
+
     auto host = VKHost::create();
     host->setExtensionsDirectory(context.paths.extensionsDirectory());
     if (timeLimit) {
@@ -117,6 +150,10 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
         core::MutableDictionary env;
         for (const auto& [k, v] : watch->environment())
             env.set(k, v);
+        if (screenshots)
+            env.set("ORRIN_SCREENSHOTS", *screenshots);
+        if (arguments.value("wearer"))
+            env.set("ORRIN_TEST_AUTOMATION", "1");
         environment = env.build();
     }
     double started = core::Clock::current()->monotonic();
@@ -128,6 +165,7 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
                                         });
     done->wait();
     double seconds = core::Clock::current()->monotonic() - started;
+    supervisor.stopAll(5);
 
     if (signals.firstSignal())
         std::fprintf(context.err, "orrin test: interrupted; the test was cancelled\n");
@@ -145,6 +183,14 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
         bool onWatch = hostPath && std::filesystem::exists(*hostPath, ec);
         std::fprintf(context.out, "  %s%s\n", file.c_str(), onWatch ? (" -> " + *hostPath).c_str() : "");
     }
+    if (arguments.value("wearer")) {
+        std::fprintf(context.out, "wearer: %s\n", arguments.value("wearer")->c_str());
+        for (const auto& line : WearerLog::steps(watchdLog))
+            std::fprintf(context.out, "  %s\n", line.c_str());
+    }
+    if (screenshots)
+        std::fprintf(context.out, "screenshots: %s (%zu)\n", screenshots->c_str(),
+                     SessionReport::listScreenshots(*screenshots).size());
     return signals.firstSignal() ? kExitInterrupted : kExitSuccess;
 }
 

@@ -20,6 +20,7 @@ const char* const WatchRootSeeder::kStaleStatePaths[] = {
     "/var/run/com.tamber.checkwelld.socket",
     "/var/run/com.tamber.checkwelld.control.socket",
     "/var/run/com.tamber.servicehost.socket",
+    "/var/run/com.tamber.watchd.socket",
     nullptr,
 };
 

@@ -75,7 +75,10 @@ std::optional<WatchSetup> WatchSetup::prepare(const ProjectPaths& paths, const s
 
 std::map<std::string, std::string> WatchSetup::environment() const
 {
-    return {{"ORRIN_ROOT", m_seed.root}, {"ORRIN_DEVICE", m_device}, {"ORRIN_EXTENSIONS_DIR", m_extensions}};
+    return {{"ORRIN_ROOT", m_seed.root},
+            {"ORRIN_DEVICE", m_device},
+            {"ORRIN_EXTENSIONS_DIR", m_extensions},
+            {"ORRIN_WATCHD", kWatchdService}};
 }
 
 void WatchSetup::apply() const

@@ -14,6 +14,9 @@ namespace orrin {
 class WatchSetup {
 public:
     enum class Failure { None, Usage, Runtime };
+    // The watch's system server, which every process of the watch reaches through ORRIN_WATCHD.
+    static constexpr const char* kWatchdService = "com.tamber.watchd";
+    static constexpr const char* kWatchdProgram = "watchd";
 
     // `device`: a name or path from the command line, or absent for the default watch. `rootFolder`: where the
     // watch root is (made when missing).

@@ -106,8 +106,14 @@ std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& 
             }
             // Progress in percent of the suite's tests, as the app shows it.
             step({{"do", "progress"}, {"value", static_cast<int64_t>(index * 100 / count)}});
-            step({{"do", "startTest"}, {"testId", *id},
-                  {"parameters", test->find("parameters") ? *test->find("parameters") : core::Value(core::Dictionary())}});
+            core::MutableDictionary start;
+            start.set("do", "startTest");
+            start.set("testId", *id);
+            start.set("parameters", test->find("parameters") ? *test->find("parameters") : core::Value(core::Dictionary()));
+            // The wearer script of an interactive test is the command's business; it rides along with the step.
+            if (const core::Value* wearer = test->find("wearer"))
+                start.set("wearer", *wearer);
+            steps.append(start.build());
             ++index;
             if (dropAfter && ++started == *dropAfter) {
                 step({{"do", "drop"}});

@@ -1,26 +1,57 @@
 // watchd: the simulated watch's system server. Serves until SIGTERM or SIGINT.
-//   watchd [--service NAME] [--test-foreign-program NAME]
+//   watchd [--service NAME] [--wearer FILE] [--wearer-for ID=FILE]... [--test-foreign-program NAME]
+// --wearer gives the wearer script played when any test starts; --wearer-for the one for test ID. A script that
+// cannot be read ends watchd at once with its one-line error (exit 2), before anything is served.
 #include <Core/Log.h>
+#include <System/LocalChannel.h>
 #include <sim/watchd/WatchServer.h>
+#include <sim/watchd/WearerPlayer.h>
+#include <sim/watchd/WearerScriptReader.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     core::Log::setProcessName("watchd");
     watchd::WatchServer::Options options;
+    std::vector<std::pair<std::optional<int64_t>, watchd::WearerScript>> scripts;
+    auto readScript = [&](std::optional<int64_t> id, const std::string& path) {
+        std::string error;
+        auto script = watchd::WearerScriptReader::readFile(path, &error);
+        if (!script) {
+            std::fprintf(stderr, "watchd: %s\n", error.c_str());
+            std::exit(2);
+        }
+        scripts.emplace_back(id, std::move(*script));
+    };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--service" && i + 1 < argc) {
             options.serviceName = argv[++i];
         } else if (arg == "--test-foreign-program" && i + 1 < argc) {
             options.foreignProgram = argv[++i];
+        } else if (arg == "--wearer" && i + 1 < argc) {
+            readScript(std::nullopt, argv[++i]);
+        } else if (arg == "--wearer-for" && i + 1 < argc) {
+            std::string spec = argv[++i];
+            auto eq = spec.find('=');
+            char* end = nullptr;
+            long long id = eq == std::string::npos ? 0 : std::strtoll(spec.substr(0, eq).c_str(), &end, 10);
+            if (eq == std::string::npos || !end || *end || id <= 0) {
+                std::fprintf(stderr, "watchd: bad --wearer-for %s (expected ID=FILE)\n", spec.c_str());
+                return 2;
+            }
+            readScript(id, spec.substr(eq + 1));
         } else {
-            std::fprintf(stderr, "usage: watchd [--service NAME] [--test-foreign-program NAME]\n");
+            std::fprintf(stderr, "usage: watchd [--service NAME] [--wearer FILE] [--wearer-for ID=FILE]... "
+                                 "[--test-foreign-program NAME]\n");
             return 2;
         }
     }
@@ -37,6 +68,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "watchd: %s\n", error ? error->localizedDescription().c_str() : "cannot start");
         return 1;
     }
+    // The wearer is a client of the server's own hub.
+    auto player = watchd::WearerPlayer::create(
+        sys::LocalChannel::create(server->hub(), {::getpid(), ::getuid(), "watchd"}));
+    for (auto& [id, script] : scripts)
+        player->setScript(id, std::move(script));
+    player->playOnTestStart();
     server->resume();
     std::printf("ready\n");
     std::fflush(stdout);

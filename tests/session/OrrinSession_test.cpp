@@ -56,7 +56,7 @@ protected:
         ASSERT_FALSE(build.empty());
         m_build = build;
         fs::create_directories(m_scratch / "bin");
-        for (const char* program : {"checkwelld", "servicehost", "Checkwell"})
+        for (const char* program : {"watchd", "checkwelld", "servicehost", "Checkwell"})
             fs::create_symlink(m_build / "bin" / program, m_scratch / "bin" / program);
         fs::create_directories(m_scratch / "extensions");
         for (const fs::path& folder : {fs::path(env("ORRIN_EXTENSIONS_DIR")), fs::path(SESSION_EXTRA_EXTENSIONS)})
@@ -167,7 +167,7 @@ protected:
     void expectEveryProcessStopped() const
     {
         auto processes = array(m_report.find("processes"));
-        ASSERT_EQ(processes.size(), 3u);
+        ASSERT_EQ(processes.size(), 4u) << "watchd, checkwelld, servicehost and the app";
         for (const auto& p : processes) {
             const auto& d = dict(&p);
             EXPECT_FALSE(d.get("killed").value_or(core::Value(true)).boolValue()) << d.description();

@@ -38,11 +38,17 @@ public:
         for (auto& a : arguments)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        for (auto& e : environment)
-            env.push_back(e);
+        // Ours, with the given NAME=VALUE entries replacing those of the same name.
+        std::vector<std::string> env = environment;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            bool replaced = false;
+            for (auto& given : environment)
+                replaced |= entry.compare(0, entry.find('='), given, 0, given.find('=')) == 0 &&
+                            entry.find('=') == given.find('=');
+            if (!replaced)
+                env.push_back(entry);
+        }
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
