@@ -2,6 +2,7 @@
 #include <Connection/Connection.h>
 #include <Core/TemporaryWatchRoot.h>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -125,7 +126,8 @@ TEST_F(WatchServer, ADyingClientIsDroppedWithItsRegistrations)
     test->kill(SIGKILL);
     // Its window goes with it: the app is in front again once the server has seen the end.
     std::string front;
-    for (int i = 0; i < 50 && front != "front 1"; ++i)
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         front != "front 1" && std::chrono::steady_clock::now() < until;)
         front = app->ask("front", "front").value_or("");
     EXPECT_EQ(front, "front 1");
     EXPECT_EQ(other->ask("press 2 0", "pressed"), "pressed 0") << "its monitor is out of the chain";
@@ -157,7 +159,8 @@ TEST_F(WatchServer, WhenTheServerGoesAwayEveryClientGetsAClearErrorNotAHang)
     EXPECT_EQ(a->ask("getstate n", "state"), "state 0 3");
     server->kill(SIGKILL);
     std::string answer;
-    for (int i = 0; i < 50 && answer != "state 1000000 0"; ++i)
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         answer != "state 1000000 0" && std::chrono::steady_clock::now() < until;)
         answer = a->ask("getstate n", "state").value_or("");
     EXPECT_EQ(answer, "state 1000000 0");
     EXPECT_EQ(a->ask("post n", "posted"), "posted 1000000");
