@@ -25,6 +25,7 @@ namespace {
 constexpr double kSuiteStartPause = 1;
 constexpr double kSuiteCompletePause = 2;
 constexpr double kLongMessageHeight = 29;
+constexpr int kPanelMessageLines = 3;   // as the panel makes its message label
 
 const CWLayoutConstants& layout()
 {
@@ -605,7 +606,54 @@ void CWViewController::showContentUnavailableView(const std::shared_ptr<CWConten
         if (identifierHeight > 0)
             panel->shrinkHeight(c.shortMessageShrink);
     }
+    keepPanelOnScreen(panel, topConstraint);
     panel->setHidden(false);
+}
+
+// The placement above can lift a long message's panel so far that its title leaves the screen, or leave its
+// message under the close button when the identifier area is open. The panel's title and message are kept
+// between the screen's top and the button: the panel moves down (or up) as far as that allows, then the
+// message comes closer to the title, and last the message takes fewer lines (cut with an ellipsis).
+void CWViewController::keepPanelOnScreen(const std::shared_ptr<CWContentUnavailableView>& panel,
+                                         const std::shared_ptr<ui::LayoutConstraint>& top)
+{
+    auto title = panel->titleLabel();
+    auto message = panel->messageLabel();
+    auto spacing = panel->titleLabelToMessageLabelConstraint();
+    if (!top || !title || !message)
+        return;
+    message->setNumberOfLines(kPanelMessageLines);
+    auto rectIn = [&](const std::shared_ptr<ui::Label>& label) {
+        m_scrollView->layoutIfNeeded();
+        return label->convertRectToView(label->bounds(), m_scrollView.get());
+    };
+    const double screenTop = m_scrollView->bounds().minY();
+    const double buttonTop = m_closeButton->frame().minY();
+    // Down until the title is on the screen.
+    if (double above = screenTop - rectIn(title).minY(); above > 0)
+        top->setConstant(top->constant() + above);
+    double overflow = rectIn(message).maxY() - buttonTop;
+    // Up, as long as the title stays on the screen.
+    if (overflow > 0) {
+        double room = rectIn(title).minY() - screenTop;
+        double lift = std::min(overflow, std::max(0.0, room));
+        top->setConstant(top->constant() - lift);
+        overflow -= lift;
+    }
+    // The message closer to the title, never over it.
+    if (overflow > 0 && spacing) {
+        double gap = rectIn(message).minY() - rectIn(title).maxY();
+        double closer = std::min(overflow, std::max(0.0, gap));
+        spacing->setConstant(spacing->constant() - closer);
+        overflow -= closer;
+    }
+    // Fewer lines.
+    for (int lines = message->numberOfLines() - 1; overflow > 0.5 && lines >= 1; --lines) {
+        message->setNumberOfLines(lines);
+        message->sizeToFit();
+        message->invalidateIntrinsicContentSize();
+        overflow = rectIn(message).maxY() - buttonTop;
+    }
 }
 
 void CWViewController::hideContentUnavailableView(const std::shared_ptr<CWContentUnavailableView>& panel)

@@ -122,6 +122,8 @@ private:
     void onMain(std::function<void(CWViewController&)> work);
     void setStatusText(const std::string& text);
     void showPanel(PanelSlot& slot, const std::string& title, const std::string& message);
+    void keepPanelOnScreen(const std::shared_ptr<CWContentUnavailableView>& panel,
+                           const std::shared_ptr<ui::LayoutConstraint>& top);
     PanelSlot* slotOf(const std::shared_ptr<CWContentUnavailableView>& panel);
     const PanelSlot* slotOf(const std::shared_ptr<CWContentUnavailableView>& panel) const;
 

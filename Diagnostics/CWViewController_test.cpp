@@ -48,10 +48,8 @@ protected:
     {
         auto title = panel.titleLabel()->convertRectToView(panel.titleLabel()->bounds(), nullptr);
         auto message = panel.messageLabel()->convertRectToView(panel.messageLabel()->bounds(), nullptr);
-        // A long message's centring can lift the title above the screen; where it is on screen it is drawn.
-        if (title.minY() >= 0) {
-            EXPECT_GT(CWScreenFixture::litPixels(*shot, title), 30) << "title drawn";
-        }
+        EXPECT_GE(title.minY(), 0) << "title on the screen";
+        EXPECT_GT(CWScreenFixture::litPixels(*shot, title), 30) << "title drawn";
         EXPECT_GT(CWScreenFixture::litPixels(*shot, message, 60), 30) << "message drawn";
     }
 
@@ -455,5 +453,49 @@ TEST(MainScreenOutOfSpace, PanelNamesTheThresholdAndNoSessionStarts)
         auto message = screen->noFreeSpaceView()->messageLabel();
         EXPECT_GT(CWScreenFixture::litPixels(*shot, message->convertRectToView(message->bounds(), nullptr), 60), 30);
         EXPECT_TRUE(screen->mainView()->isHidden());
+    }
+}
+
+// Every panel, with messages of one to more than three lines, with the identifier area closed and open: the
+// title and the message lie on the screen between its top and the close button, and both are drawn.
+TEST_P(MainScreen, PanelsStayBetweenTheTopAndTheButton)
+{
+    const std::vector<std::string> messages = {
+        "OK",
+        "Connect your phone to Wi-Fi.",
+        "This watch could not be profiled.",
+        "Testing could not be completed. Try again later.",
+        "There is not enough space on this watch. Free up 2.1 MB of storage and then try again.",
+        "A message long enough to need more than three lines of the panel even at its smallest font size, so "
+        "that it must be cut short",
+    };
+    for (bool identifier : {false, true}) {
+        app->fromHost([&] {
+            app->device->sessionDidUpdateSettings(
+                app->session, core::Dictionary{{"displayDeviceIdentifier", identifier}, {"deviceIdentifier", "B7"}}, {});
+        });
+        for (const auto& panel : {screen->noFreeSpaceView(), screen->failureView(), screen->networkRequiredView(),
+                                  screen->wifiRequiredView()}) {
+            for (const auto& message : messages) {
+                SCOPED_TRACE(message + (identifier ? " (identifier shown)" : ""));
+                panel->setTitle(panel == screen->networkRequiredView() || panel == screen->wifiRequiredView()
+                                    ? "Network Unavailable"
+                                    : panel == screen->failureView() ? "Diagnostics Error" : "Cannot Start Diagnostics");
+                panel->setMessage(message);
+                screen->showContentUnavailableView(panel, screen->topConstraintOf(panel), screen->bottomConstraintOf(panel));
+                app->settle();
+                auto title = panel->titleLabel()->convertRectToView(panel->titleLabel()->bounds(), nullptr);
+                auto text = panel->messageLabel()->convertRectToView(panel->messageLabel()->bounds(), nullptr);
+                auto button = screen->closeButton()->convertRectToView(screen->closeButton()->bounds(), nullptr);
+                EXPECT_GE(title.minY(), 0) << "title above the screen";
+                EXPECT_LE(text.maxY(), button.minY() + 0.5) << "message under the button";
+                EXPECT_LE(title.maxY(), text.minY() + 0.5) << "title over the message";
+                auto shot = app->snapshot();
+                EXPECT_GT(CWScreenFixture::litPixels(*shot, title), 30) << "title drawn";
+                EXPECT_GT(CWScreenFixture::litPixels(*shot, text, 60), 30) << "message drawn";
+                screen->hideContentUnavailableView(panel);
+                app->settle();
+            }
+        }
     }
 }
