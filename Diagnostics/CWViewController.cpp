@@ -94,9 +94,8 @@ void CWViewController::viewDidLoad()
 void CWViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    // Flashing the crown's scroll indicator: the root shows its indicator once, without a change of content.
     if (m_scrollView)
-        m_scrollView->setNeedsDisplay();
+        m_scrollView->flashCrownScrollIndicator();
     // The first state, waiting for tests, may last less than one turn of the picture timer.
     ui::Screenshots::shared().settle();
 }
@@ -627,7 +626,9 @@ void CWViewController::keepPanelOnScreen(const std::shared_ptr<CWContentUnavaila
         m_scrollView->layoutIfNeeded();
         return label->convertRectToView(label->bounds(), m_scrollView.get());
     };
-    const double screenTop = m_scrollView->bounds().minY();
+    // The screen starts below the navigation bar's title.
+    ui::NavigationController* navigation = navigationController();
+    const double screenTop = m_scrollView->bounds().minY() + (navigation ? navigation->navigationBarHeight() : 0);
     const double buttonTop = m_closeButton->frame().minY();
     // Down until the title is on the screen.
     if (double above = screenTop - rectIn(title).minY(); above > 0)

@@ -499,3 +499,19 @@ TEST_P(MainScreen, PanelsStayBetweenTheTopAndTheButton)
         }
     }
 }
+
+TEST_P(MainScreen, TheCrownIndicatorFlashesAndTheBarTitlesEachScreen)
+{
+    // The screen appeared at launch: its root flashed the crown's indicator.
+    auto indicator = screen->scrollView()->crownIndicatorLayer();
+    ASSERT_TRUE(indicator);
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(navigation);
+    EXPECT_TRUE(navigation->navigationBar()->isHidden()) << "the main screen keeps the whole screen";
+    screen->historyTapped();
+    app->settle();
+    EXPECT_EQ(navigation->navigationBar()->title(), "History");
+    auto shot = picture("history");
+    const ui::Rect strip{0, 0, screen->view()->bounds().width(), ui::Application::shared()->statusBarHeight()};
+    EXPECT_GT(CWScreenFixture::litPixels(*shot, strip), 30) << "the history screen's title is drawn";
+}

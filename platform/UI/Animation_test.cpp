@@ -4,7 +4,9 @@
 #include <UI/AnimationEngine.h>
 #include <UI/AnimationKeyframe.h>
 #include <UI/AnimationSpring.h>
+#include <UI/ScrollView.h>
 #include <UI/ShapeLayer.h>
+#include <UI/Window.h>
 #include <UI/Transaction.h>
 #include <UI/View.h>
 #include <UI/ViewAnimation.h>
@@ -622,4 +624,31 @@ TEST(Animation, RemovalFromInsideCallbacksReportsNotFinished)
     ASSERT_EQ(thirdStops.size(), 1u);
     EXPECT_NEAR(thirdStops[0], 1.0, 1e-9);
     EXPECT_FALSE(layer->hasAnimations());
+}
+
+TEST(ScrollViewFlash, TheCrownIndicatorShowsAMomentThenFades)
+{
+    core::VirtualTime time;
+    auto window = ui::Window::create({0, 0, 184, 224});
+    auto scroll = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 184, 224});
+    scroll->setContentSize({184, 448});
+    scroll->setShowsVerticalScrollIndicator(false);   // the flash shows whether or not the indicators do
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    scroll->flashCrownScrollIndicator();
+    auto indicator = scroll->crownIndicatorLayer();
+    ASSERT_TRUE(indicator);
+    ASSERT_TRUE(indicator->animationForKey(ui::ScrollView::kCrownIndicatorFlashKey));
+    auto shown = [&] {
+        return std::get<double>(ui::AnimationEngine::shared().presentationValue(*indicator, "opacity"));
+    };
+    EXPECT_NEAR(shown(), 1, 0.05) << "shown at once";
+    EXPECT_DOUBLE_EQ(indicator->frame().height(), 112);   // half the content is visible: half the edge
+    EXPECT_DOUBLE_EQ(indicator->frame().minX(), 180);
+    time.advance(ui::ScrollView::kCrownIndicatorFlashSeconds / 2);
+    EXPECT_GT(shown(), 0.05);
+    EXPECT_LT(shown(), 0.95);
+    time.advance(ui::ScrollView::kCrownIndicatorFlashSeconds);
+    EXPECT_FALSE(indicator->animationForKey(ui::ScrollView::kCrownIndicatorFlashKey));
+    EXPECT_DOUBLE_EQ(shown(), 0) << "gone once the flash is over";
 }

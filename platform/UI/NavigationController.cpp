@@ -1,3 +1,4 @@
+#include <UI/Application.h>
 #include <UI/NavigationController.h>
 #include <algorithm>
 
@@ -31,6 +32,44 @@ void NavigationController::viewDidLoad()
         top->view()->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
         view()->addSubview(top->view());
     }
+    m_bar = std::make_shared<NavigationBar>();
+    m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    view()->addSubview(m_bar);
+    updateBar();
+}
+
+void NavigationController::viewWillLayoutSubviews()
+{
+    updateBar();   // a screen may change its title after it was shown
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+{
+    (void)animated;
+    m_barHidden = hidden;
+    updateBar();
+}
+
+double NavigationController::navigationBarHeight() const
+{
+    return m_bar && !m_bar->isHidden() ? m_bar->frame().height() : 0;
+}
+
+void NavigationController::updateBar()
+{
+    if (!m_bar || !isViewLoaded())
+        return;
+    // The root screen shows its own content from the top of the screen; the screens pushed on it are titled.
+    auto top = m_stack.size() > 1 ? topViewController() : nullptr;
+    const std::string title = top ? top->title() : std::string();
+    m_bar->setTitle(title);
+    const Rect frame{0, 0, view()->bounds().width(), Application::shared()->statusBarHeight()};
+    if (m_bar->frame() != frame)
+        m_bar->setFrame(frame);
+    if (m_bar->isHidden() != (m_barHidden || title.empty()))
+        m_bar->setHidden(m_barHidden || title.empty());
+    if (view()->subviews().empty() || view()->subviews().back() != m_bar)
+        view()->bringSubviewToFront(m_bar);
 }
 
 void NavigationController::show(const std::shared_ptr<ViewController>& incoming,
@@ -55,6 +94,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& incoming,
         outgoing->viewIfLoaded()->removeFromSuperview();
     if (incoming && swap)
         view()->addSubview(incoming->view());
+    updateBar();
     if (visible && swap) {
         if (outgoing)
             outgoing->endAppearanceTransition();

@@ -1,5 +1,8 @@
 #include <UI/GraphicsContext.h>
+#include <UI/AnimationBasic.h>
+#include <UI/AnimationTimingFunction.h>
 #include <UI/ScrollView.h>
+#include <UI/Transaction.h>
 #include <algorithm>
 #include <cmath>
 
@@ -167,6 +170,38 @@ void ScrollView::drawRect(GraphicsContext& context, const Rect&)
         double x = b.x() + (b.width() - length) * std::clamp(b.x() / range, 0.0, 1.0);
         context.fillPath(Path::roundedRect({x, b.maxY() - 4, length, 2.5}, 1.25));
     }
+}
+
+void ScrollView::flashCrownScrollIndicator()
+{
+    const Rect b = bounds();
+    if (b.height() <= 0)
+        return;
+    if (!m_crownIndicator) {
+        m_crownIndicator = ShapeLayer::create();
+        m_crownIndicator->setFillColor(Color::white(1, 0.6));
+        layer()->addSublayer(m_crownIndicator);
+    }
+    // As long as the visible share of the content, at the offset's place (the whole edge for content that fits).
+    const double content = std::max(m_contentSize.height, b.height());
+    const double length = std::max(8.0, b.height() * b.height() / content);
+    const double range = std::max(1.0, content - b.height());
+    const double y = b.y() + (b.height() - length) * std::clamp(b.y() / range, 0.0, 1.0);
+    const Rect bar{b.maxX() - 4, y, 2.5, length};
+    // Placed at once; only the explicit flash animates.
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    m_crownIndicator->setBounds({0, 0, bar.width(), bar.height()});
+    m_crownIndicator->setPosition({bar.midX(), bar.midY()});
+    m_crownIndicator->setPath(Path::roundedRect({0, 0, bar.width(), bar.height()}, 1.25));
+    m_crownIndicator->setOpacity(0);   // where it rests once the flash is over
+    Transaction::commit();
+    auto flash = AnimationBasic::create("opacity");
+    flash->setFromValue(1.0);
+    flash->setToValue(0.0);
+    flash->setDuration(kCrownIndicatorFlashSeconds);
+    flash->setTimingFunction(AnimationTimingFunction::easeIn());
+    m_crownIndicator->addAnimation(flash, kCrownIndicatorFlashKey);
 }
 
 }

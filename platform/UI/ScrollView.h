@@ -1,5 +1,6 @@
 // platform/UI/ScrollView.h
 #pragma once
+#include <UI/ShapeLayer.h>
 #include <UI/View.h>
 #include <memory>
 
@@ -69,6 +70,13 @@ public:
     void crownDidStop();
 
     void scrollRectToVisible(const Rect& rect, bool animated);
+
+    // Shows the crown's scroll indicator along the right edge for a moment and fades it out, whether or not
+    // the scroll indicators are shown: it tells the wearer that the crown scrolls this screen.
+    void flashCrownScrollIndicator();
+    static constexpr double kCrownIndicatorFlashSeconds = 0.8;
+    static constexpr const char* kCrownIndicatorFlashKey = "crownIndicatorFlash";
+    const std::shared_ptr<ShapeLayer>& crownIndicatorLayer() const { return m_crownIndicator; }
     Point clampedOffset(const Point& offset) const;
 
     void drawRect(GraphicsContext& context, const Rect& rect) override;
@@ -91,6 +99,7 @@ private:
     bool m_decelerating = false;
     bool m_crownActive = false;
     Point m_dragStart;
+    std::shared_ptr<ShapeLayer> m_crownIndicator;
 };
 
 }
