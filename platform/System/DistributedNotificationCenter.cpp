@@ -37,7 +37,7 @@ std::shared_ptr<DistributedNotificationCenter> DistributedNotificationCenter::cr
         self->deliver(a[0].integerValue(), {*a[1].ifString(), *a[2].ifString(), *a[3].ifDictionary(),
                                             static_cast<pid_t>(a[4].integerValue()),
                                             static_cast<uid_t>(a[5].integerValue())});
-    });
+    }, /*quick*/ true);
     return center;
 }
 

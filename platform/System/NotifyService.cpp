@@ -35,7 +35,7 @@ std::shared_ptr<NotifyService> NotifyService::create(std::shared_ptr<SystemChann
             return;
         self->deliver({*a[1].ifString(), static_cast<int>(a[0].integerValue()), static_cast<pid_t>(a[2].integerValue()),
                        static_cast<uid_t>(a[3].integerValue()), static_cast<uint64_t>(a[4].integerValue())});
-    });
+    }, /*quick*/ true);
     return service;
 }
 

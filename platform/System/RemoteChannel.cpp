@@ -80,8 +80,12 @@ void RemoteChannel::open()
         Answer answer;
         if (reply)
             answer = [reply](core::Array values) { reply(std::move(values)); };
-        // Off the connection's queue, so that a handler may wait for an answer of the server.
-        self->m_deliveries->async([self, operation, arguments, answer] { self->receive(operation, arguments, answer); });
+        // Off the connection's queue, so that a handler may wait for an answer of the server; quick ones,
+        // which never wait, take the delivery where it arrived (in order with the others of their kind).
+        if (self->isQuick(operation))
+            self->receive(operation, arguments, answer);
+        else
+            self->m_deliveries->async([self, operation, arguments, answer] { self->receive(operation, arguments, answer); });
     });
     m_connection->setInvalidationHandler([weak](core::ErrorPtr error) {
         if (auto self = weak.lock())

@@ -52,13 +52,23 @@ std::optional<core::Array> SystemChannel::requestAndWait(const std::string& oper
     return waiter->answer;
 }
 
-void SystemChannel::setPushHandler(const std::string& operation, PushHandler handler)
+void SystemChannel::setPushHandler(const std::string& operation, PushHandler handler, bool quick)
 {
     std::lock_guard lock(m_handlersMutex);
-    if (handler)
+    m_quick.erase(operation);
+    if (handler) {
         m_handlers[operation] = std::make_shared<const PushHandler>(std::move(handler));
-    else
+        if (quick)
+            m_quick.insert(operation);
+    } else {
         m_handlers.erase(operation);
+    }
+}
+
+bool SystemChannel::isQuick(const std::string& operation)
+{
+    std::lock_guard lock(m_handlersMutex);
+    return m_quick.contains(operation);
 }
 
 void SystemChannel::receive(const std::string& operation, const core::Array& arguments, const Answer& answer)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sys {
@@ -49,7 +50,10 @@ public:
         return requestAndWait(operation, std::move(arguments)).has_value();
     }
 
-    void setPushHandler(const std::string& operation, PushHandler handler);   // one per operation; empty removes
+    // One per operation; empty removes. A `quick` handler only hands the delivery on (to a queue of its own) and
+    // never waits for the server: it may run straight on the thread that read it, saving a hop.
+    void setPushHandler(const std::string& operation, PushHandler handler, bool quick = false);
+    bool isQuick(const std::string& operation);
     // The calling thread runs a delivery of this channel (waiting there for the server would block the next one).
     virtual bool isDeliveryThread() const { return false; }
 
@@ -59,6 +63,7 @@ protected:
 private:
     std::mutex m_handlersMutex;
     std::map<std::string, std::shared_ptr<const PushHandler>> m_handlers;
+    std::set<std::string> m_quick;
 };
 
 }

@@ -40,7 +40,7 @@ std::shared_ptr<WearerDispatch> WearerDispatch::create(std::shared_ptr<SystemCha
         auto self = weak.lock();
         if (self && a.size() >= 2 && a[0].isString() && a[1].isDictionary())
             self->dispatch({*a[0].ifString(), *a[1].ifDictionary()});
-    });
+    }, /*quick*/ true);
     return dispatch;
 }
 

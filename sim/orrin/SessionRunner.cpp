@@ -128,6 +128,10 @@ bool SessionRunner::startApp()
 {
     auto environment = m_watch->environment();
     environment["ORRIN_SCREENSHOTS"] = m_screenshots;
+    // A scenario with wearers plays interactive tests: their test-automation events are what the wearer
+    // reacts to.
+    if (!m_watchdArguments.empty())
+        environment["ORRIN_TEST_AUTOMATION"] = "1";
     std::string error;
     if (!m_supervisor.start({kApp, m_context.paths.program(kApp), {}, environment, logPath(kApp)}, &error)) {
         problem(error);

@@ -321,6 +321,14 @@ TEST_F(SessionRun, TheHostDroppingTheConnectionEndsTheSessionCleanly)
     expectEveryProcessStopped();
 }
 
+TEST_F(SessionRun, AScenarioGivesAnInteractiveTestItsWearer)
+{
+    EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/interactive.json"}), 0) << m_output;
+    auto statuses = oneResultPerStartedTest();
+    EXPECT_EQ(statuses, (std::map<int64_t, int64_t>{{9004, 0}})) << "the wearer tapped and turned the crown\n" << m_output;
+    expectEveryProcessStopped();
+}
+
 TEST_F(SessionRun, ACrashingExtensionGetsItsResultAndTheSuiteGoesOn)
 {
     EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/crash.json"}), 0) << m_output;
