@@ -13,6 +13,7 @@
 #include <UI/Application.h>
 #include <UI/ResourceBundle.h>
 #include <UI/Screen.h>
+#include <UI/TouchInjector.h>
 #include <Vestan/VSSceneManager.h>
 #include <Zestor/ZUICBlurViewFactory.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <migration/QBALogoManager.h>
 #include <migration/TRAppDelegate.h>
 #include <migration/TRApplication.h>
+#include <algorithm>
 #include <cstdlib>
 
 // A watch in the middle of a migration, in this process under the virtual clock: the buttons, the event
@@ -104,8 +106,13 @@ protected:
         auto sheet = sheetOnScreen();
         ASSERT_NE(sheet, nullptr);
         delegate->window()->layoutIfNeeded();
-        ui::Rect r = sheet->tableView()->rectForRowAtIndexPath({0, row});
-        sheet->tableView()->tapAtPoint({r.x() + r.width() / 2, r.y() + r.height() / 2});
+        auto table = sheet->tableView();
+        ui::Rect r = table->convertRectToView(table->rectForRowAtIndexPath({0, row}), nullptr);
+        ui::TouchInjector touches(delegate->window());
+        // The last row may reach below the screen: the wearer taps the part that shows.
+        double y = std::min(r.y() + r.height() / 2, delegate->window()->bounds().height() - 3);
+        touches.down({r.x() + r.width() / 2, y});
+        touches.up();
         time.advance(0.001);
     }
 };

@@ -1,4 +1,6 @@
 #include <UI/TableView.h>
+#include <UI/Touch.h>
+#include <cmath>
 #include <algorithm>
 
 namespace ui {
@@ -247,6 +249,25 @@ void TableView::tapAtPoint(const Point& point)
     selectRowAtIndexPath(path, false);
     if (delegate)
         delegate->tableViewDidSelectRowAtIndexPath(*this, *path);
+}
+
+void TableView::touchesBegan(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event)
+{
+    m_touchStart = touches.size() == 1 ? std::optional<Point>(touches[0]->locationInView(this)) : std::nullopt;
+    ScrollView::touchesBegan(touches, event);
+}
+
+void TableView::touchesEnded(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event)
+{
+    auto start = m_touchStart;
+    m_touchStart.reset();
+    ScrollView::touchesEnded(touches, event);
+    if (!start || touches.size() != 1)
+        return;
+    Point end = touches[0]->locationInView(this);
+    // A drag scrolls; only a finger that stayed within a few points is a tap.
+    if (std::abs(end.x - start->x) <= 10 && std::abs(end.y - start->y) <= 10)
+        tapAtPoint(end);
 }
 
 }

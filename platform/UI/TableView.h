@@ -80,6 +80,9 @@ public:
     void tapAtPoint(const Point& point);
 
     void layoutSubviews() override;
+    // A finger that goes down on a row and lifts near where it went down taps that row.
+    void touchesBegan(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event) override;
+    void touchesEnded(const TouchSet& touches, const std::shared_ptr<TouchEvent>& event) override;
 
 private:
     void ensureData();
@@ -100,6 +103,7 @@ private:
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<int64_t, std::shared_ptr<View>> m_headers;
     std::optional<IndexPath> m_selected;
+    std::optional<Point> m_touchStart;   // content coordinates
 };
 
 }

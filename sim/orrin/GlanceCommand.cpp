@@ -4,47 +4,15 @@
 #include <sim/orrin/ChildProcess.h>
 #include <sim/orrin/GlanceCommand.h>
 #include <sim/orrin/ProcessSupervisor.h>
+#include <sim/orrin/RunFolders.h>
 #include <sim/orrin/SignalWatcher.h>
 #include <sim/orrin/WatchSetup.h>
-#include <charconv>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace orrin {
-
-namespace {
-std::string defaultOutFolder(const ProjectPaths& paths)
-{
-    std::time_t now = static_cast<std::time_t>(core::Clock::current()->now());
-    std::tm local {};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return (std::filesystem::path(paths.binDirectory()).parent_path() / "glances" / stamp).string();
-}
-
-std::optional<double> parseSeconds(const std::string& text)
-{
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 3600)
-        return std::nullopt;
-    return value;
-}
-
-size_t countPictures(const std::string& folder)
-{
-    size_t count = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".png")
-            ++count;
-    return count;
-}
-}
 
 std::string GlanceCommand::description() const
 {
@@ -72,7 +40,7 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
         return usageError(context, "unknown glance " + arguments.positionals[0] + " (expected quicksettings)");
     double timeLimit = 120;
     if (auto text = arguments.value("time-limit")) {
-        auto parsed = parseSeconds(*text);
+        auto parsed = RunFolders::parseSeconds(*text);
         if (!parsed)
             return usageError(context, "bad --time-limit " + *text + " (expected seconds, more than 0, at most 3600)");
         timeLimit = *parsed;
@@ -94,7 +62,7 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
         return kind == WatchSetup::Failure::Usage ? usageError(context, error) : failure(context, error);
     watch->apply();
 
-    const std::string out = arguments.value("out").value_or(defaultOutFolder(context.paths));
+    const std::string out = arguments.value("out").value_or(RunFolders::defaultOutFolder(context.paths, "glances"));
     const std::string screenshots = out + "/screenshots";
     const std::string logs = out + "/logs";
     std::error_code ec;
@@ -159,7 +127,7 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
     std::fprintf(context.out, "before  %s\nafter   %s\nglance  %s\nwearer  %s\n", show("before").c_str(),
                  show("after").c_str(), show("glance").c_str(), show("wearer").c_str());
     std::fprintf(context.out, "record  %s\nscreenshots %s (%zu)\n", record.c_str(), screenshots.c_str(),
-                 countPictures(screenshots));
+                 RunFolders::countPictures(screenshots));
     if (wearer && !endedByItself)
         return failure(context, "the shell did not finish the wearer script within " + std::to_string(int(timeLimit)) + " s");
     return kExitSuccess;

@@ -2,6 +2,7 @@
 #include <sim/orrin/OrrinTool.h>
 
 #include <sim/orrin/ListCommand.h>
+#include <sim/orrin/MigrateCommand.h>
 #include <sim/orrin/ProfileCommand.h>
 #include <sim/orrin/SessionCommand.h>
 #include <sim/orrin/TestCommand.h>
@@ -16,6 +17,7 @@ OrrinTool::OrrinTool()
     m_commands.push_back(std::make_unique<ListCommand>());
     m_commands.push_back(std::make_unique<ProfileCommand>());
     m_commands.push_back(std::make_unique<GlanceCommand>());
+    m_commands.push_back(std::make_unique<MigrateCommand>());
 }
 
 OrrinTool::OrrinTool(std::vector<std::unique_ptr<Command>> commands) : m_commands(std::move(commands)) {}
