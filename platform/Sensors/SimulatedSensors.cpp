@@ -1,5 +1,6 @@
 #include <Sensors/SimulatedCrown.h>
 #include <Sensors/SimulatedMotion.h>
+#include <Sensors/SimulatedAmbientLight.h>
 #include <Sensors/SimulatedSensors.h>
 
 namespace sensors {
@@ -8,6 +9,7 @@ void SimulatedSensors::install()
 {
     SimulatedMotion::shared();
     SimulatedCrown::shared();
+    SimulatedAmbientLight::shared();
 }
 
 }

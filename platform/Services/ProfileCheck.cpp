@@ -10,6 +10,7 @@
 #include <Radios/BluetoothStack.h>
 #include <Radios/SecureElement.h>
 #include <Radios/Telephony.h>
+#include <Sensors/SimulatedAmbientLight.h>
 #include <Sensors/SimulatedHeartRate.h>
 #include <Radios/WiFiManager.h>
 #include <Services/Bundles.h>
@@ -56,6 +57,7 @@ std::vector<core::ErrorPtr> checkDeviceProfile(const core::DeviceProfile& profil
     check<radios::AccessoryManager>(profile, errors);
     check<radios::AudioSession>(profile, errors);
     check<sensors::SimulatedHeartRate>(profile, errors);
+    check<sensors::SimulatedAmbientLight>(profile, errors);
     check<Joulary>(profile, errors);
     check<Lobbor>(profile, errors);
     check<SystemInfo>(profile, errors);

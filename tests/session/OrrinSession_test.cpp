@@ -232,10 +232,10 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
     };
     const Case cases[] = {
         {"watch-regular", {{4282, 0}, {3738, 0}, {3745, 0}, {3744, -101}, {3732, 0}, {3743, 0},
-                           {4001, 900}, {4000, 0}, {4007, 0}, {4005, 0}, {4008, 0}, {4002, 0}, {3907, 0},
+                           {4001, 900}, {4000, 0}, {4003, 0}, {4007, 0}, {4005, 0}, {4008, 0}, {4002, 0}, {3907, 0},
                            {2532, 0}}},
         {"watch-compact", {{3738, -101}, {3745, 0}, {3744, 0}, {3732, 0},
-                           {4001, 900}, {4000, 0}, {4007, 0}, {4005, 0}, {4008, 0}, {4002, 2150}, {3907, 900},
+                           {4001, 900}, {4000, 0}, {4003, 0}, {4007, 0}, {4005, 0}, {4008, 0}, {4002, 2150}, {3907, 900},
                            {2532, 900}}},
     };
     for (const auto& c : cases) {
@@ -244,7 +244,7 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
         EXPECT_EQ(run({"--device", c.device}), 0) << m_output;
         EXPECT_EQ(session().get("outcome"), core::Value("completed"));
         auto statuses = oneResultPerStartedTest();
-        EXPECT_EQ(statuses.size(), 17u);
+        EXPECT_EQ(statuses.size(), 18u);
         for (const auto& [id, status] : c.statuses)
             EXPECT_EQ(statuses[id], status) << "Diagnostic-" << id;
         // The host ended the session without an error and the app took that end, not a lost host.
@@ -280,7 +280,7 @@ TEST_F(SessionRun, TheDefaultSuiteOnTheRegularAndCompactWatches)
         // The table names every test once.
         for (const auto& [id, status] : statuses)
             EXPECT_NE(m_output.find("Diagnostic-" + std::to_string(id) + "  "), std::string::npos) << id;
-        EXPECT_NE(m_output.find("17 tests: "), std::string::npos);
+        EXPECT_NE(m_output.find("18 tests: "), std::string::npos);
         expectEveryProcessStopped();
     }
 }
