@@ -136,6 +136,8 @@ void KPRFGlanceViewController::viewWillAppear(bool animated)
     if (!m_isConnectionStatusServiceObserved) {
         m_connectionStatusService->addObserver(me);
         m_isConnectionStatusServiceObserved = true;
+        // The service tells only changes: the status line starts from what it says now.
+        connectionStatusDidChange(m_connectionStatusService->status(), m_connectionStatusService->lastConnection());
     }
     m_enableAnimations = true;
     _updateBatteryLevel(nullptr);

@@ -50,6 +50,10 @@ void KPRFTheaterModeContentView::construct()
     m_theaterModeLabel->setTextColor(ui::Color::systemGrayColor());
     m_theaterModeLabel->setFont(ui::Font::preferredFont(ui::TextStyle::Body));
     addSubview(m_theaterModeLabel);
+    // Both buttons keep their natural height; a content view taller than its text gives the room to the
+    // description below them.
+    m_doneButton->setContentHuggingPriority(1000, ui::LayoutAxis::Vertical);
+    m_theaterModeButton->setContentHuggingPriority(1000, ui::LayoutAxis::Vertical);
 
     ui::LayoutConstraint::activateConstraints({
         m_doneButton->topAnchor().constraintEqualToAnchor(topAnchor(), -4.5),

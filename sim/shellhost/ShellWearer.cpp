@@ -132,10 +132,17 @@ void ShellWearer::play(size_t index)
     m_played.push_back("step " + std::to_string(step.number) + " (" + step.step.action + ")" +
                        (handlers ? "" : " not played"));
     if (step.step.action == "wait") {
+        // Nothing happens for that long; the next step (or the end) counts from its end.
         double seconds = 0;
         if (auto s = step.step.fields.find("seconds"))
             seconds = s->doubleValue();
         m_previousStart += seconds;
+        std::weak_ptr<ShellWearer> weak = shared_from_this();
+        m_timer = core::Timer::scheduled(seconds, false, [weak, index](core::Timer&) {
+            if (auto self = weak.lock())
+                self->begin(index + 1);
+        });
+        return;
     }
     begin(index + 1);
 }
