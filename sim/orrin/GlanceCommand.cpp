@@ -1,5 +1,6 @@
 #include <Core/Clock.h>
 #include <Core/Json.h>
+#include <Connection/Connection.h>
 #include <Core/WatchFileSystem.h>
 #include <sim/orrin/ChildProcess.h>
 #include <sim/orrin/GlanceCommand.h>
@@ -16,7 +17,8 @@ namespace orrin {
 
 std::string GlanceCommand::description() const
 {
-    return "Starts the shell (shellhost) on a simulated watch with the build's bundles and plays the wearer\n"
+    return "Starts the watch's system server (watchd) and the shell (shellhost) on a simulated watch with the\n"
+           "build's bundles, and the shell plays the wearer\n"
            "script (--wearer FILE, see sim/wearers/README.md; without one the glance is shown at once and the\n"
            "shell stops after 2 seconds). The out folder (default <build>/glances/<date-time>) gets\n"
            "screenshots/ (a picture of each screen state), logs/ and glance.json: the settings before and after,\n"
@@ -95,6 +97,20 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
             supervisor.hurry();
         supervisor.wake();
     });
+    // The watch's system server first: the shell's settings, posts and wearer steps go through it.
+    const std::string service = "com.tamber.watchd";
+    auto* server = supervisor.start({"watchd", context.paths.program("watchd"), {"--service", service}, environment,
+                                     logs + "/watchd.log"},
+                                    &error);
+    if (!server)
+        return failure(context, error);
+    core::ErrorPtr socketError;
+    auto socket = ipc::Connection::socketPathForService(service, &socketError);
+    for (int i = 0; i < 100 && socket && !std::filesystem::exists(*socket, ec) && !server->poll(); ++i)
+        supervisor.pause(0.05);
+    if (!socket || !std::filesystem::exists(*socket, ec))
+        return failure(context, "watchd did not start (see " + logs + "/watchd.log)");
+    environment["ORRIN_WATCHD"] = service;
     auto* shell = supervisor.start({"shellhost", context.paths.program("shellhost"), shellArguments, environment,
                                     logs + "/shellhost.log"},
                                    &error);

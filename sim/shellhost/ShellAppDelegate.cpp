@@ -4,6 +4,7 @@
 #include <Core/WatchFileSystem.h>
 #include <Hardware/HardwareButtons.h>
 #include <System/NotifyService.h>
+#include <UI/Application.h>
 #include <Zestor/ZUICApplication.h>
 #include <sim/watchd/WearerScriptReader.h>
 #include <sim/shellhost/ShellAppDelegate.h>
@@ -79,6 +80,12 @@ bool ShellAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication&
             });
             return true;
         });
+    // The display: what changed is laid out before the next frame, as the screen would show it.
+    m_display = core::Timer::scheduled(kDisplayInterval, true, [](core::Timer&) {
+        for (const auto& window : ui::Application::shared()->windows())
+            if (window->isVisible())
+                window->layoutIfNeeded();
+    });
     if (m_options.showGlanceAtLaunch && m_glanceHost)
         m_glanceHost->showGlance();
     if (m_options.wearerScript)
@@ -117,6 +124,8 @@ void ShellAppDelegate::applicationWillTerminate(ZUICApplication&)
 {
     if (m_crownToken)
         hw::HardwareButtons::shared()->removeListener(m_crownToken);
+    if (m_display)
+        m_display->invalidate();
     if (!m_options.recordFile)
         return;
     core::ErrorPtr error;

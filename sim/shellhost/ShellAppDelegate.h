@@ -1,5 +1,6 @@
 // sim/shellhost/ShellAppDelegate.h
 #pragma once
+#include <Core/Timer.h>
 #include <UI/Window.h>
 #include <Zestor/ZUICApplicationDelegate.h>
 #include <memory>
@@ -24,6 +25,7 @@ public:
         std::optional<std::string> wearerScript;   // played once launched; the shell ends after it
     };
     static constexpr int kCrownListenerPriority = 40;   // below the app's routing to its screens
+    static constexpr double kDisplayInterval = 1.0 / 30;   // how often the screen is laid out
 
     explicit ShellAppDelegate(Options options) : m_options(std::move(options)) {}
 
@@ -49,4 +51,5 @@ private:
     std::shared_ptr<ShellWearer> m_wearer;
     std::string m_wearerError;
     uint64_t m_crownToken = 0;
+    std::shared_ptr<core::Timer> m_display;
 };
