@@ -22,6 +22,11 @@ void DAInteractiveTestController::teardown()
 void DAInteractiveTestController::cleanUp()
 {
     invalidateTimer();
+    releaseBacklightAssertion();
+}
+
+void DAInteractiveTestController::releaseBacklightAssertion()
+{
     if (m_backlightAssertion) {
         m_backlightAssertion->invalidate();
         m_backlightAssertion.reset();

@@ -85,6 +85,7 @@ protected:
     void takeBacklightAssertion(const std::string& reason, double timeoutSeconds);
     void renewBacklightAssertion(const std::string& reason, double timeoutSeconds);
     const std::shared_ptr<MRLSBacklightAssertion>& backlightAssertion() const { return m_backlightAssertion; }
+    void releaseBacklightAssertion();
 
     // `step` holding the controller weakly, doing nothing once it has gone or the test has ended.
     Step guarded(Step step);

@@ -164,6 +164,27 @@ std::shared_ptr<Image> Image::tinted(const Color& color) const
     return image;
 }
 
+std::shared_ptr<Image> Image::cropped(int x, int y, int width, int height) const
+{
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + width, m_width);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + height, m_height);
+    if (right <= left || bottom <= top)
+        return nullptr;
+    const auto w = static_cast<int>(right - left);
+    const auto h = static_cast<int>(bottom - top);
+    std::vector<uint32_t> out;
+    out.reserve(static_cast<size_t>(w) * h);
+    for (int64_t row = top; row < bottom; ++row) {
+        auto first = m_pixels.begin() + static_cast<ptrdiff_t>(row * m_width + left);
+        out.insert(out.end(), first, first + w);
+    }
+    auto image = std::make_shared<Image>(w, h, 1.0, std::move(out));
+    image->m_renderingMode = m_renderingMode;
+    return image;
+}
+
 std::vector<uint8_t> Image::pngData() const
 {
     std::vector<uint8_t> out;

@@ -46,6 +46,9 @@ public:
     std::shared_ptr<Image> imageWithRenderingMode(ImageRenderingMode mode) const;
     // The alpha of this image filled with `color` (what a template image looks like with that tint).
     std::shared_ptr<Image> tinted(const Color& color) const;
+    // The pixels of `x, y, width, height` (in pixels) that lie inside this image, as an image of scale 1;
+    // absent when none do.
+    std::shared_ptr<Image> cropped(int x, int y, int width, int height) const;
 
     std::vector<uint8_t> pngData() const;
     bool writePNG(const std::string& path) const;

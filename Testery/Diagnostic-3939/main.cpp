@@ -1,0 +1,5 @@
+#include <Testery/Diagnostic-3939/ButtonSwitchInputViewController.h>
+#include <Testery/Diagnostic-3939/ButtonSwitchInputs.h>
+#include <Vexkit/VKExtensionMain.h>
+
+VK_EXTENSION_MAIN(ButtonSwitchInputViewController, ButtonSwitchInputs)
