@@ -8,8 +8,7 @@
 #include <Testery/Diagnostic-3939/ButtonSwitchInputViewController.h>
 #include <Testery/Diagnostic-3939/DARingerSwitchStateReader.h>
 #include <Vexbase/VBHardwareButtonEventMonitor.h>
-#include <Zestor/ZUICActionSheetItem.h>
-#include <Zestor/ZUICAlertSheetController.h>
+#include <Testery/Common/testing/DAAlertChoice.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,11 +140,7 @@ public:
     void ringer(bool ringing) { sys::NotifyService::shared()->setState(DARingerSwitchStateReader::kRingerStateName, ringing); }
     void choose(size_t action)
     {
-        auto alert = std::dynamic_pointer_cast<ZUICAlertSheetController>(test->presentedViewController());
-        ASSERT_NE(alert, nullptr);
-        auto item = alert->actions().at(action);
-        test->dismissViewController(false);
-        item->actionHandler()(item);
+        chooseAlertAction(test, action);
         settle();
     }
     void tearDown()

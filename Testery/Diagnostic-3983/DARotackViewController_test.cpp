@@ -6,8 +6,7 @@
 #include <Testery/Common/testing/DAHIDTestWatch.h>
 #include <Testery/Diagnostic-3983/DARotackViewController.h>
 #include <UI/Window.h>
-#include <Zestor/ZUICActionSheetItem.h>
-#include <Zestor/ZUICAlertSheetController.h>
+#include <Testery/Common/testing/DAAlertChoice.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,11 +75,7 @@ public:
     }
     void choose(size_t action)
     {
-        auto alert = std::dynamic_pointer_cast<ZUICAlertSheetController>(test->presentedViewController());
-        ASSERT_NE(alert, nullptr);
-        auto item = alert->actions().at(action);
-        test->dismissViewController(false);
-        item->actionHandler()(item);
+        chooseAlertAction(test, action);
     }
     int64_t status() const { return test->result()->statusCode().value_or(-424242); }
     core::Array directions() const
