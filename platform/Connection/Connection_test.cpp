@@ -175,16 +175,18 @@ TEST(Connection, AServerFromTheWrongProgramIsRefused)
     core::TemporaryWatchRoot root;
     EchoService service;
     auto client = Connection::create("test.echo", PeerRequirement::privilegedService("checkwelld"));
+    // The handler may run on the connection's queue after the test has moved on: it holds what it writes.
     auto invalidated = core::Semaphore::create();
-    core::ErrorPtr why;
-    client->setInvalidationHandler([&](core::ErrorPtr e) {
-        why = e;
+    auto why = std::make_shared<core::ErrorPtr>();
+    client->setInvalidationHandler([invalidated, why](core::ErrorPtr e) {
+        if (!*why)
+            *why = e;
         invalidated->signal();
     });
     client->resume();
     ASSERT_TRUE(waitFor(invalidated));
-    ASSERT_TRUE(why);
-    EXPECT_EQ(why->code(), Connection::PeerRefused);
+    ASSERT_TRUE(*why);
+    EXPECT_EQ((*why)->code(), Connection::PeerRefused);
     EXPECT_FALSE(client->isValid());
 
     Answer answer;
