@@ -314,15 +314,28 @@ void SystemHub::postDistributed(ClientID from, const std::string& name, const co
         link->push(op::kDistributedDeliver, std::move(args));
 }
 
+void SystemHub::seedSwitch(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_switchOn)
+        m_switchOn = on;
+    m_states.try_emplace(kRingerStateNotification, *m_switchOn ? 1 : 0);
+}
+
 void SystemHub::pressButton(int64_t button, int64_t event, std::function<void(bool)> done)
 {
     std::shared_ptr<std::vector<Listener>> chain;
+    const bool switchMoved = button == 3 && (event == 5 || event == 6);
     {
         std::lock_guard lock(m_mutex);
-        if (button == 3 && (event == 5 || event == 6))
+        if (switchMoved) {
             m_switchOn = event == 6;
+            m_states[kRingerStateNotification] = *m_switchOn ? 1 : 0;
+        }
         chain = std::make_shared<std::vector<Listener>>(m_listeners);
     }
+    if (switchMoved)
+        post(0, kRingerStateNotification);
     offer(chain, 0, core::Array{button, event}, std::move(done));
 }
 

@@ -38,6 +38,9 @@ public:
     static constexpr const char* kWristNotification = "com.tamber.display.wrist";
     static constexpr const char* kOrientationNotification = "com.tamber.display.orientation";
     static constexpr double kDefaultBrightness = 0.5;
+    // The ringer switch's position as the shell publishes it (state 1 ringing, 0 silent), kept in step with
+    // the switch.
+    static constexpr const char* kRingerStateNotification = "com.tamber.lobbor.ringerstate";
 
     static std::shared_ptr<SystemHub> create();
 
@@ -53,6 +56,8 @@ public:
 
     // The wearer's buttons go through the button chain (a server) instead of to each client (in-process).
     void setButtonsThroughChain(bool chain);
+    // The switch's position before it first moves (the watch's profile), and so the ringer state.
+    void seedSwitch(bool on);
 
     // Hub-side helpers for the server's own users (the wearer player) and tests.
     std::optional<ClientID> frontClient() const;

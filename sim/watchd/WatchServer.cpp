@@ -2,7 +2,9 @@
 
 #include <Connection/Connection.h>
 #include <Connection/Listener.h>
+#include <Core/DeviceProfile.h>
 #include <Core/Log.h>
+#include <Hardware/HardwareButtons.h>
 #include <unistd.h>
 
 namespace watchd {
@@ -60,6 +62,11 @@ std::shared_ptr<WatchServer> WatchServer::create(Options options, core::ErrorPtr
 WatchServer::WatchServer(Options options) : m_options(std::move(options)), m_hub(sys::SystemHub::create())
 {
     m_hub->setButtonsThroughChain(true);
+    // The ringer state starts where the watch's switch is.
+    core::ErrorPtr error;
+    if (auto buttons = hw::HardwareButtons::fromProfile(*core::DeviceProfile::shared(), &error))
+        if (auto on = buttons->switchIsOn())
+            m_hub->seedSwitch(*on);
 }
 
 WatchServer::~WatchServer()
