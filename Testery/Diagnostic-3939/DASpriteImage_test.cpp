@@ -1,4 +1,5 @@
 #include <Testery/Diagnostic-3939/DASpriteImage.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,13 @@ TEST(DASpriteImage, SizesThatCannotTileTheSheetGiveNothing)
     EXPECT_FALSE(DASpriteImage::imagesFromSprite(sprite, {0, 1}, 301, 100)) << "wider than the sheet";
     EXPECT_FALSE(DASpriteImage::imagesFromSprite(sprite, {0, 3}, 0.5f, 100)) << "under a pixel";
     EXPECT_FALSE(DASpriteImage::imagesFromSprite(sprite, {0, 3}, 100, 0.5f)) << "under a pixel";
+    EXPECT_FALSE(DASpriteImage::imagesFromSprite(sprite, {0, 1}, 100, INFINITY));
+    EXPECT_FALSE(DASpriteImage::imagesFromSprite(sprite, {0, 1}, NAN, 100));
+    // A frame taller than the sheet is cut off at its bottom; the next row lies below the sheet.
+    auto tall = DASpriteImage::imagesFromSprite(sprite, {0, 5}, 100, 1e30f);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->size(), 3u);
+    EXPECT_EQ((*tall)[0]->pixelHeight(), 200);
 }
 
 TEST(DASpriteImage, ASheetNotAMultipleOfTheFrameEndsRowsWithANarrowerFrame)

@@ -6,6 +6,7 @@
 #include <Core/TempFiles.h>
 #include <Core/WatchPath.h>
 #include <Vexkit/VKHost.h>
+#include <sim/orrin/AssetFiles.h>
 #include <sim/orrin/ScenarioOutline.h>
 #include <sim/orrin/SignalWatcher.h>
 #include <sim/orrin/TestCatalogue.h>
@@ -47,6 +48,8 @@ std::string TestCommand::description() const
            "the temporary folder), seeded with the profile's logs and crash reports. The watch's system server\n"
            "(watchd) runs first; --wearer FILE gives it a wearer script (sim/wearers/README.md) that plays the\n"
            "wearer's touches, crown turns and presses once the test starts, with test automation on.\n"
+           "--asset NAME=FILE answers the test's request for the asset NAME with the file's bytes, as the\n"
+           "service host would (other names get no data).\n"
            "--out DIR keeps a picture of every screen state the test showed in DIR/screenshots and the logs in\n"
            "DIR/logs.\n"
            "Exit code 0 when the test gave a result, whatever its status; 1 when it gave none.\n";
@@ -60,6 +63,7 @@ ArgumentParser TestCommand::parser() const
                            {"root", "DIR", "watch root folder to make or reuse"},
                            {"time-limit", "SECONDS", "how long the test may run (default 3600)"},
                            {"wearer", "FILE", "wearer script played while the test runs"},
+                           {"asset", "NAME=FILE", "an asset the test may ask for, from a file", true},
                            {"out", "DIR", "folder for screenshots/ and logs/"}},
                           1, 1);
 }
@@ -123,8 +127,12 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
     if (!WatchServerLaunch::start(supervisor, context.paths, *watch, *watchdArguments, watchdLog, 20, &error))
         return failure(context, error);
 
+    auto assets = AssetFiles::fromArguments(arguments.values("asset"), &error);
+    if (!assets)
+        return usageError(context, error);
     auto host = VKHost::create();
     host->setExtensionsDirectory(context.paths.extensionsDirectory());
+    host->setAssetResponder(assets);
     if (timeLimit) {
         auto limits = host->limits();
         limits.timeLimit = *timeLimit;
