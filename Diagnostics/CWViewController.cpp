@@ -14,7 +14,6 @@
 #include <TST/TSTLocalization.h>
 #include <UI/Application.h>
 #include <UI/NavigationController.h>
-#include <UI/Screenshots.h>
 #include <Zestor/ZUICAlertSheetController.h>
 #include <Zestor/ZUICButton.h>
 #include <Zestor/ZUICCrownInput.h>
@@ -61,11 +60,8 @@ void CWViewController::onMain(std::function<void(CWViewController&)> work)
 {
     std::weak_ptr<CWViewController> weak = self();
     core::DispatchQueue::main()->async([weak, work = std::move(work)] {
-        if (auto screen = weak.lock()) {
+        if (auto screen = weak.lock())
             work(*screen);
-            // Each state the screen takes is pictured when pictures are asked for, however briefly it shows.
-            ui::Screenshots::shared().settle();
-        }
     });
 }
 
@@ -96,8 +92,6 @@ void CWViewController::viewDidAppear(bool animated)
     ui::ViewController::viewDidAppear(animated);
     if (m_scrollView)
         m_scrollView->flashCrownScrollIndicator();
-    // The first state, waiting for tests, may last less than one turn of the picture timer.
-    ui::Screenshots::shared().settle();
 }
 
 int64_t CWViewController::getFreeSystemSpaceThreshold()

@@ -186,7 +186,10 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
         });
     } else {
         for (;;) {
-            runOnePass();
+            if (runOnePass()) {
+                std::lock_guard lock(m_condition->mutex());
+                m_ranSinceIdle = true;
+            }
             std::unique_lock lock(m_condition->mutex());
             if (m_stopRequested)
                 break;
@@ -201,6 +204,13 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
                     wake = e.due;
             if (wake && *wake <= now + kEpsilon)
                 continue;
+            if (m_idleObserver && m_ranSinceIdle) {
+                m_ranSinceIdle = false;
+                Block observer = m_idleObserver;
+                lock.unlock();
+                observer();
+                continue;   // it may have performed work or stopped the loop
+            }
             m_changed = false;
             // Timers within kEpsilon of now count as due (as for the virtual clock's advance): wake that early.
             if (wake)
@@ -211,6 +221,19 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
     std::lock_guard lock(m_condition->mutex());
     m_stopRequested = false;
     --m_depth;
+}
+
+bool RunLoop::hasPerformedBlocks() const
+{
+    std::lock_guard lock(m_condition->mutex());
+    return !m_performs.empty();
+}
+
+void RunLoop::setIdleObserver(Block observer)
+{
+    std::lock_guard lock(m_condition->mutex());
+    m_idleObserver = std::move(observer);
+    m_ranSinceIdle = true;
 }
 
 bool RunLoop::runOnePass()

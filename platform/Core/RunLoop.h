@@ -46,6 +46,12 @@ public:
     void runUntil(Date date);
     void stop();
     bool isRunning() const;   // a run is in progress
+    bool hasPerformedBlocks() const;   // blocks wait to run
+
+    // Runs on the loop's thread whenever a run under the system clock has done all it had to do (blocks and due
+    // timers) and is about to wait; once per such moment, after work ran. What it performs runs next. The
+    // screen pictures use it: a picture of a settled screen, not of each step that builds it.
+    void setIdleObserver(Block observer);
     bool isCurrent() const { return std::this_thread::get_id() == m_thread; }
 
     // TimedWorkSource, for the virtual clock
@@ -85,6 +91,8 @@ private:
     int m_firing = 0;                         // timer callbacks running
     bool m_stopRequested = false;
     bool m_changed = false;                   // timers added or moved while waiting
+    Block m_idleObserver;
+    bool m_ranSinceIdle = true;               // work ran since the observer was last told
 };
 
 }

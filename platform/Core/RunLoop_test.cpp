@@ -109,3 +109,26 @@ TEST(RunLoopDeathTest, RunningAnotherThreadsLoopAborts)
         },
         "does not own the run loop");
 }
+
+TEST(RunLoop, TheIdleObserverHearsOnceAllQueuedWorkIsDone)
+{
+    // Blocks that queue more blocks run first; the observer hears when nothing is left, once per idle moment.
+    auto loop = core::RunLoop::current();
+    std::vector<std::string> seen;
+    loop->performBlock([&] {
+        seen.push_back("a");
+        loop->performBlock([&] { seen.push_back("b"); });
+    });
+    int idles = 0;
+    loop->setIdleObserver([&] {
+        seen.push_back("idle");
+        if (++idles == 1)
+            loop->performBlock([&] { seen.push_back("c"); });   // work from the observer runs, then idle again
+        else
+            loop->stop();
+    });
+    loop->run();
+    loop->setIdleObserver({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "idle", "c", "idle"}));
+    EXPECT_FALSE(loop->hasPerformedBlocks());
+}

@@ -1,3 +1,4 @@
+#include <Core/RunLoop.h>
 #include <UI/GradientLayer.h>
 #include <UI/GraphicsContext.h>
 #include <UI/Image.h>
@@ -9,6 +10,7 @@
 #include <UI/Window.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -198,7 +200,7 @@ TEST_F(RenderTest, HiddenAndZeroStrokeEndDrawNothing)
         EXPECT_EQ(shot->pixelAt(x, y), (Pixel{0, 0, 0, 255})) << x << "," << y;
 }
 
-TEST_F(RenderTest, ScreenshotsAreWrittenOncePerVisibleChange)
+TEST_F(RenderTest, ScreenshotsAreTakenWhenTheMainRunLoopGoesIdle)
 {
     char pattern[] = "/tmp/ui-shots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -208,22 +210,40 @@ TEST_F(RenderTest, ScreenshotsAreWrittenOncePerVisibleChange)
     auto box = std::make_shared<View>(Rect{10, 10, 20, 20});
     box->setBackgroundColor(Color::redColor());
     window->addSubview(box);
-    window->makeKeyAndVisible();
-
-    window->layoutIfNeeded();
-    EXPECT_EQ(Screenshots::shared().count(), 1u);
-    window->layoutIfNeeded();   // nothing changed
-    EXPECT_EQ(Screenshots::shared().count(), 1u);
-    box->setTag(3);             // changes nothing that shows
-    window->setNeedsLayout();
-    window->layoutIfNeeded();
-    EXPECT_EQ(Screenshots::shared().count(), 1u);
-    box->setBackgroundColor(Color::greenColor());
-    window->layoutIfNeeded();
-    EXPECT_EQ(Screenshots::shared().count(), 2u);
+    window->makeKeyAndVisible();   // from here the main run loop tells the pictures when it goes idle
+    auto loop = core::RunLoop::main();
+    auto runUntilIdle = [&] {
+        loop->performAfter(0.05, [&] { loop->stop(); });
+        loop->run();
+    };
+    // A screen built in two steps queued one after the other is pictured once, built: not half-built.
+    loop->performBlock([&] { box->setHidden(true); });
+    loop->performBlock([&] {
+        box->setHidden(false);
+        box->setBackgroundColor(Color::greenColor());
+    });
+    runUntilIdle();
+    ASSERT_EQ(Screenshots::shared().count(), 1u);
     auto last = Image::fromFile(Screenshots::shared().lastPath());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->pixelAt(40, 40), (Pixel{0, 255, 0, 255}));
+    // Nothing that shows changes: no new picture.
+    loop->performBlock([&] {
+        box->setTag(3);
+        window->setNeedsLayout();
+    });
+    runUntilIdle();
+    EXPECT_EQ(Screenshots::shared().count(), 1u);
+    // A change that shows: one more, and the screen is at rest on it.
+    loop->performBlock([&] { box->setBackgroundColor(Color::blueColor()); });
+    runUntilIdle();
+    EXPECT_EQ(Screenshots::shared().count(), 2u);
+    int restingOn = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern))
+        if (entry.path().extension() == ".at-rest")
+            std::ifstream(entry.path()) >> restingOn;
+    EXPECT_EQ(restingOn, 2);
+    loop->setIdleObserver({});
     Screenshots::resetShared();
     std::filesystem::remove_all(pattern);
 }

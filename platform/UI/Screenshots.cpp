@@ -1,4 +1,8 @@
+#include <Core/RunLoop.h>
+#include <UI/AnimationEngine.h>
+#include <UI/Application.h>
 #include <UI/Image.h>
+#include <UI/Window.h>
 #include <UI/Layer.h>
 #include <UI/Renderer.h>
 #include <UI/Screenshots.h>
@@ -53,6 +57,29 @@ void Screenshots::setFolder(std::string folder)
         std::filesystem::create_directories(m_folder, ec);
     }
     m_lastChange = UINT64_MAX;
+}
+
+void Screenshots::attachToMainRunLoop()
+{
+    if (!isEnabled() || m_attached)
+        return;
+    m_attached = true;
+    core::RunLoop::main()->setIdleObserver([] { Screenshots::shared().mainRunLoopDidGoIdle(); });
+}
+
+void Screenshots::mainRunLoopDidGoIdle()
+{
+    if (!isEnabled())
+        return;
+    for (auto& window : Application::shared()->windows())
+        window->layoutIfNeeded();
+    if (core::RunLoop::main()->hasPerformedBlocks())
+        return;   // the layout queued more work: the screen is not settled yet (asked again when it is)
+    settle();
+    if (AnimationEngine::shared().hasRunningAnimations() || m_restMarked == static_cast<int64_t>(m_count))
+        return;
+    m_restMarked = m_count;
+    std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios::trunc) << m_count << "\n";
 }
 
 void Screenshots::settle()

@@ -8,9 +8,12 @@ namespace ui {
 
 class Image;
 
-// Writes the screen to a PNG after each settled change when ORRIN_SCREENSHOTS names a folder: each top-level
-// layout pass (and each explicit settle) renders the visible windows when anything changed since the last
-// picture, and writes the picture only when it differs from the last one written ("<program>-<NNNN>.png").
+// Writes the screen to a PNG for each state it settles in when ORRIN_SCREENSHOTS names a folder. Once a window
+// is shown, the main run loop tells the pictures each time it has gone idle: the windows are laid out, and when
+// nothing is left to run after that (the layout settled) and anything changed since the last picture, the
+// screen is rendered and written when it differs from the last one ("<program>-<NNNN>.png"). A screen built in
+// several steps (blocks queued one after another) is pictured once, when it is built. When nothing animates
+// either, "<program>.at-rest" holds the number of the last picture: the screen is at rest.
 class Screenshots {
 public:
     static Screenshots& shared();
@@ -20,8 +23,11 @@ public:
     const std::string& folder() const { return m_folder; }
     void setFolder(std::string folder);   // empty turns the pictures off
 
-    // The run loop (or a layout pass at the top of a tree) calls this when things have settled.
+    // Called when things have settled: renders and writes a picture when the screen changed.
     void settle();
+    // Lets the main run loop tell the pictures when it goes idle (once; a shown window asks for it).
+    void attachToMainRunLoop();
+    void mainRunLoopDidGoIdle();
     // The path of the last picture written, if any, and how many were written.
     const std::string& lastPath() const { return m_lastPath; }
     unsigned count() const { return m_count; }
@@ -35,6 +41,8 @@ private:
     unsigned m_count = 0;
     std::string m_lastPath;
     bool m_busy = false;
+    bool m_attached = false;
+    int64_t m_restMarked = -1;
 };
 
 }

@@ -3,7 +3,6 @@
 #include <UI/LayoutEngine.h>
 #include <UI/LayoutGuide.h>
 #include <UI/ScreenState.h>
-#include <UI/Screenshots.h>
 #include <UI/View.h>
 #include <UI/ViewAnimation.h>
 #include <UI/ViewController.h>
@@ -337,11 +336,10 @@ void View::layoutIfNeeded()
     }
     layoutSubtreeIfNeeded();
     --depth;
-    // A finished outermost pass over a window is a settled state worth a picture.
-    if (depth == 0 && dynamic_cast<Window*>(root)) {
-        Screenshots::shared().settle();
+    // A finished outermost pass over a window is a settled state (the pictures come when the main run loop
+    // goes idle, see Screenshots).
+    if (depth == 0 && dynamic_cast<Window*>(root))
         ScreenState::settle();
-    }
 }
 
 void View::layoutSubtreeIfNeeded()

@@ -4,6 +4,7 @@
 #include <UI/Screen.h>
 #include <UI/TouchWearer.h>
 #include <UI/ViewController.h>
+#include <UI/Screenshots.h>
 #include <UI/Window.h>
 
 #include <System/FrontWindow.h>
@@ -91,6 +92,7 @@ void Window::makeKeyAndVisible()
     m_isFront = true;
     sys::FrontWindow::shared()->windowDidBecomeKeyAndVisible(reinterpret_cast<uintptr_t>(this));
     TouchWearer::install();
+    Screenshots::shared().attachToMainRunLoop();
 }
 
 std::shared_ptr<Image> Window::snapshot()

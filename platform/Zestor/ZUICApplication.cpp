@@ -212,9 +212,11 @@ int ZUICApplication::run()
 {
     if (m_state == State::Terminated)
         return m_exitStatus.value_or(0);
+    // Pictures of the screen (when asked for) are taken when the main run loop goes idle.
+    ui::Screenshots::shared().attachToMainRunLoop();
     if ((ui::Screenshots::shared().isEnabled() || sys::SystemChannel::shared()->isRemote()) && !m_screenshotTimer) {
-        // Lay the windows out regularly so that each settled change of the screen is pictured (and seen by the
-        // simulated wearer).
+        // Lay the windows out regularly so that each settled change of the screen is seen (by the pictures
+        // and the simulated wearer).
         m_screenshotTimer = core::Timer::scheduled(0.1, true, [](core::Timer&) {
             for (auto& window : ui::Application::shared()->windows())
                 window->layoutIfNeeded();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,9 @@ namespace {
 
 constexpr double kPollInterval = 0.1;
 constexpr double kFinalStateWait = 5;
-constexpr double kFinalScreenWait = 1.5;   // more than the check mark's animation
+// The longest wait for the app's final screen to come to rest (its pictures say when it has).
+constexpr double kFinalScreenWait = 3;
+constexpr double kRestPollInterval = 0.02;
 // After the app ended its session with an error the host is given this long to end by itself.
 constexpr double kHostEndWait = 3;
 constexpr const char* kDaemonService = "com.tamber.checkwelld";
@@ -207,14 +210,25 @@ void SessionRunner::awaitFinalState()
     while (!stopRequested() && !deadline.hasPassed() && app && !app->hasEnded()) {
         auto state = DaemonState::readLast();
         if (state && state->phase() == DaemonState::kPhaseInactive) {
+            // The final screen is pictured once the app's screen comes to rest after the end.
+            const int before = appRestMark();
             auto settled = core::Deadline::after(kFinalScreenWait);
-            while (!stopRequested() && !settled.hasPassed() && !app->poll())
-                m_supervisor.pause(kPollInterval);
+            while (!stopRequested() && !settled.hasPassed() && !app->poll() && appRestMark() <= before)
+                m_supervisor.pause(kRestPollInterval);
             return;
         }
         app->poll();
         m_supervisor.pause(kPollInterval);
     }
+}
+
+int SessionRunner::appRestMark() const
+{
+    std::ifstream in(m_screenshots + "/" + kApp + ".at-rest");
+    int picture = -1;
+    if (!(in >> picture))
+        return -1;
+    return picture;
 }
 
 int SessionRunner::run()

@@ -45,6 +45,8 @@ private:
     bool startApp();
     void follow();
     void awaitFinalState();
+    // The number of the app's picture its screen last came to rest on (-1: none yet).
+    int appRestMark() const;
     int finish();
     // One sentence on why the session ended with an error, from the host's report and the daemon's state.
     void explainErrorEnd();
