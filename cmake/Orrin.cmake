@@ -137,6 +137,12 @@ endfunction()
 # orrin_fuzzer(Name SOURCES files... [LINKS libs...]): a libFuzzer target (ORRIN_FUZZ builds only).
 function(orrin_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LINKS" ${ARGN})
+  # One naming scheme: <area>_<what>_fuzz, the area being the fuzz/ folder the target lives in.
+  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  string(REPLACE "-" "_" area ${area})
+  if(NOT name MATCHES "^${area}_.+_fuzz$")
+    message(FATAL_ERROR "fuzz target ${name} in fuzz/${area}: name it ${area}_<what>_fuzz")
+  endif()
   add_executable(${name} ${F_SOURCES})
   orrin_target_defaults(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
