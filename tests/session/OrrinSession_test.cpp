@@ -301,7 +301,9 @@ TEST_F(SessionRun, TheFaultyWatchCannotEnrolAndSaysSo)
                             "watch and ended with COULD_NOT_PROFILE (state error 0"),
               std::string::npos)
         << m_output;
-    expectScreenshots(2);   // waiting, then the error panel
+    // The error panel; the waiting screen before it is pictured only when the main run loop went idle on it
+    // (the failed enrolment can come first).
+    expectScreenshots(1);
     expectEveryProcessStopped();
 }
 
