@@ -4,6 +4,7 @@
 #include <Hardware/DeviceRegistry.h>
 #include <Hardware/HIDEventSystem.h>
 #include <Hardware/HIDEventSystemClient.h>
+#include <Hardware/MTDevice.h>
 #include <Radios/AccessoryManager.h>
 #include <Radios/AudioSession.h>
 #include <Radios/BluetoothStack.h>
@@ -51,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (auto event = service->copyEvent(hw::kHIDEventTypeTemperature))
                     event->floatValue(hw::hidEventField(hw::kHIDEventTypeTemperature, 0));
     }
+
+    // The multitouch section: its devices as the device list walks them.
+    for (const auto& device : hw::MTDevice::createList(hw::MultitouchController::fromProfile(*profile, &error)))
+        (void)(device->parserType() + device->isBuiltIn());
 
     // The radio, accessory, audio and heart-rate sections as their substitutes read them.
     for (const auto& accessory : radios::AccessoryManager::fromProfile(*profile, &error)->connectedAccessories())

@@ -1,4 +1,6 @@
 #include <Core/DeviceProfile.h>
+#include <Core/RunLoop.h>
+#include <Core/VirtualClock.h>
 #include <Hardware/DeviceRegistry.h>
 #include <Hardware/MTDevice.h>
 #include <gtest/gtest.h>
@@ -127,4 +129,149 @@ TEST(MTDevice, MalformedSectionsGiveThePlace)
             << c.json << "\n gave " << error->localizedDescription();
         EXPECT_FALSE(controller->isPresent());
     }
+}
+
+namespace {
+
+struct PathRecorder {
+    std::vector<MTTouch> touches;
+    static void callback(MTDevice&, int32_t path, int32_t state, const MTTouch& touch, const std::shared_ptr<void>& context)
+    {
+        auto* self = static_cast<PathRecorder*>(context.get());
+        EXPECT_EQ(path, touch.path);
+        EXPECT_EQ(state, touch.state);
+        self->touches.push_back(touch);
+    }
+};
+
+MTTouch touchAt(float x, float y, float force = 0)
+{
+    MTTouch touch;
+    touch.path = 2;
+    touch.state = MTTouch::kStateTouching;
+    touch.x = x;
+    touch.y = y;
+    touch.force = force;
+    return touch;
+}
+
+}
+
+TEST(MTDevice, TheListFollowsTheProfileAndDefaultsToOneBuiltInDevice)
+{
+    auto fallback = MTDevice::createList(load(R"({"multitouch": {}})"));
+    ASSERT_EQ(fallback.size(), 1u);
+    EXPECT_TRUE(fallback[0]->isBuiltIn());
+    EXPECT_EQ(fallback[0]->parserType(), 0u);
+
+    auto controller = load(R"({"multitouch": {"devices": [{"parserType": 1200, "builtIn": true},
+        {"parserType": 3, "builtIn": false}, {"parserType": 5}]}})");
+    auto list = MTDevice::createList(controller);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->parserType(), 1200u);
+    EXPECT_FALSE(list[1]->isBuiltIn());
+    EXPECT_TRUE(list[2]->isBuiltIn());
+    EXPECT_EQ(controller->builtInDevice(), 0u);
+    EXPECT_EQ(controller->openHandles(), 3);
+    EXPECT_TRUE(MTDevice::createList(load(R"({"multitouch": {"present": false}})")).empty());
+
+    for (const char* bad : {R"({"multitouch": {"devices": {"parserType": 1}}})",
+                            R"({"multitouch": {"devices": [{"parserType": -1}]}})",
+                            R"({"multitouch": {"devices": [{"kind": "pad"}]}})",
+                            R"({"multitouch": {"devices": [{"builtIn": "yes"}]}})"}) {
+        core::ErrorPtr error;
+        load(bad, &error);
+        EXPECT_NE(error, nullptr) << bad;
+    }
+}
+
+TEST(MTDevice, PathUpdatesArriveOnTheSourcesRunLoopOnlyWhileEverythingIsInPlace)
+{
+    core::VirtualTime time;
+    struct Case {
+        const char* name;
+        bool start;
+        bool addSource;
+        bool invalidate;
+        bool unregister;
+        bool dropContext;
+        bool stopAfterSend;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"running with a source", true, true, false, false, false, false, 1},
+        {"not started: no source", false, true, false, false, false, false, 0},
+        {"source never added", true, false, false, false, false, false, 0},
+        {"source invalidated", true, true, true, false, false, false, 0},
+        {"callback unregistered", true, true, false, true, false, false, 0},
+        {"context gone", true, true, false, false, true, false, 0},
+        {"stopped before the run loop turned", true, true, false, false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        auto controller = MultitouchController::create();
+        auto device = MTDevice::createDefault(controller);
+        auto recorder = std::make_shared<PathRecorder>();
+        ASSERT_TRUE(device->registerPathCallback(&PathRecorder::callback, recorder));
+        if (c.start) {
+            ASSERT_EQ(device->start(0x20000000), kReturnSuccess);
+        }
+        auto source = device->createRunLoopSource();
+        EXPECT_EQ(source != nullptr, c.start) << c.name;
+        if (source && c.addSource)
+            source->addToRunLoop(core::RunLoop::current());
+        if (source && c.invalidate)
+            source->invalidate();
+        source.reset();   // given up: it stays on the run loop
+        if (c.unregister)
+            device->unregisterPathCallback(&PathRecorder::callback);
+        std::weak_ptr<PathRecorder> weak = recorder;
+        auto keep = c.dropContext ? std::shared_ptr<PathRecorder>() : recorder;
+        recorder.reset();
+        controller->sendPathUpdate(*controller->builtInDevice(), touchAt(0.25f, 0.75f, 1.5f));
+        if (c.stopAfterSend)
+            device->stop();
+        if (keep) {
+            EXPECT_TRUE(keep->touches.empty()) << c.name << ": nothing before the run loop turns";
+        }
+        core::RunLoop::current()->runFor(0.01);
+        size_t got = keep ? keep->touches.size() : 0;
+        EXPECT_EQ(got, c.expected) << c.name;
+        if (got > 0) {
+            EXPECT_FLOAT_EQ(keep->touches[0].x, 0.25f);
+            EXPECT_FLOAT_EQ(keep->touches[0].y, 0.75f);
+            EXPECT_FLOAT_EQ(keep->touches[0].force, 1.5f);
+            EXPECT_EQ(keep->touches[0].path, 2);
+        }
+    }
+}
+
+TEST(MTDevice, UpdatesGoToEveryHandleOfTheirDeviceAndNoneAfterRelease)
+{
+    core::VirtualTime time;
+    auto controller = MultitouchController::create();
+    controller->setDevices({{1200, false}, {7, true}});
+    auto list = MTDevice::createList(controller);
+    auto second = MTDevice::createDefault(controller);   // the built-in device, index 1
+    auto pad = std::make_shared<PathRecorder>();
+    auto builtIn = std::make_shared<PathRecorder>();
+    auto again = std::make_shared<PathRecorder>();
+    for (auto& [device, recorder] : {std::pair{list[0], pad}, {list[1], builtIn}, {second, again}}) {
+        device->registerPathCallback(&PathRecorder::callback, recorder);
+        ASSERT_EQ(device->start(0), kReturnSuccess);
+        device->createRunLoopSource()->addToRunLoop(core::RunLoop::current());
+    }
+    EXPECT_EQ(second->parserType(), 7u);
+    controller->sendPathUpdate(1, touchAt(0.5f, 0.5f));
+    core::RunLoop::current()->runFor(0.01);
+    EXPECT_TRUE(pad->touches.empty());
+    EXPECT_EQ(builtIn->touches.size(), 1u);
+    EXPECT_EQ(again->touches.size(), 1u);
+
+    controller->sendPathUpdate(1, touchAt(0.5f, 0.5f));
+    second->release();   // released with an update on its way
+    EXPECT_FALSE(second->registerPathCallback(&PathRecorder::callback, again));
+    EXPECT_EQ(second->createRunLoopSource(), nullptr);
+    core::RunLoop::current()->runFor(0.01);
+    EXPECT_EQ(builtIn->touches.size(), 2u);
+    EXPECT_EQ(again->touches.size(), 1u);
 }

@@ -1,4 +1,6 @@
+#include <Hardware/MTDevice.h>
 #include <Hardware/MultitouchController.h>
+#include <Hardware/MultitouchWearer.h>
 #include <Hardware/ProfileNode.h>
 #include <Hardware/ReturnCode.h>
 #include <Hardware/SharedInstance.h>
@@ -15,6 +17,7 @@ SharedInstance<MultitouchController>& instance()
 
 std::shared_ptr<MultitouchController> MultitouchController::shared()
 {
+    MultitouchWearer::install();
     return instance().get();
 }
 
@@ -35,7 +38,7 @@ std::shared_ptr<MultitouchController> MultitouchController::fromProfile(const co
 {
     auto make = [] { return create(false); };
     return load(profile, "multitouch", error, make, [&](auto& controller, const ProfileNode& section) {
-        section.allowOnly({"present", "supportsForce", "startCode", "service", "reports"});
+        section.allowOnly({"present", "supportsForce", "startCode", "service", "reports", "devices"});
         controller->setPresent(section.has("present") ? section.member("present").boolean() : true);
         if (auto force = section.optionalMember("supportsForce"))
             controller->setSupportsForce(force->boolean());
@@ -43,6 +46,21 @@ std::shared_ptr<MultitouchController> MultitouchController::fromProfile(const co
             controller->setStartCode(static_cast<int32_t>(code->integer(INT32_MIN, INT32_MAX)));
         if (auto service = section.optionalMember("service"))
             controller->setServiceMatching(service->object());
+        if (auto devices = section.optionalMember("devices")) {
+            std::vector<DeviceInfo> list;
+            devices->forEachElement([&](const ProfileNode& device) {
+                device.allowOnly({"parserType", "builtIn"});
+                if (list.size() == kMaxDevices)
+                    device.fail("at most 16 multitouch devices");
+                DeviceInfo info;
+                if (auto type = device.optionalMember("parserType"))
+                    info.parserType = static_cast<uint32_t>(type->integer(0, UINT32_MAX));
+                if (auto builtIn = device.optionalMember("builtIn"))
+                    info.builtIn = builtIn->boolean();
+                list.push_back(info);
+            });
+            controller->setDevices(std::move(list));
+        }
         if (auto reports = section.optionalMember("reports")) {
             reports->forEachMember([&](const std::string& key, const ProfileNode& report) {
                 int id = -1;
@@ -154,6 +172,51 @@ void MultitouchController::noteStarted(uint32_t option)
 {
     std::lock_guard lock(m_mutex);
     m_lastStartOption = option;
+}
+
+}
+
+namespace hw {
+
+std::vector<MultitouchController::DeviceInfo> MultitouchController::devices() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_devices;
+}
+
+void MultitouchController::setDevices(std::vector<DeviceInfo> devices)
+{
+    std::lock_guard lock(m_mutex);
+    m_devices = std::move(devices);
+}
+
+std::optional<size_t> MultitouchController::builtInDevice() const
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i].builtIn)
+            return i;
+    return std::nullopt;
+}
+
+void MultitouchController::noteHandle(size_t index, const std::shared_ptr<MTDevice>& device)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_handles, [](auto& h) { return h.second.expired(); });
+    m_handles.push_back({index, device});
+}
+
+void MultitouchController::sendPathUpdate(size_t index, const MTTouch& touch)
+{
+    std::vector<std::shared_ptr<MTDevice>> targets;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [i, handle] : m_handles)
+            if (auto device = handle.lock(); device && i == index)
+                targets.push_back(device);
+    }
+    for (const auto& device : targets)
+        device->deliver(touch);
 }
 
 }
