@@ -297,7 +297,7 @@ TEST(OrientationRun, FaultsAndTheirCodes)
         {"a NaN value",
          [](OrientationHarness& h) {
              h.follow(1);
-             h.motion->setStream(sensors::MotionSensor::Accelerometer, {Vector3{std::nan(""), 0, 0}});
+             h.motion->setStream(sensors::MotionSensor::Accelerometer, {{h.time.monotonic(), {std::nan(""), 0, 0}}});
              h.follow(2);
          },
          900, {-10}},

@@ -14,6 +14,7 @@
 #include <Merrow/MUISPresentPowerReserveConfirmationAlert.h>
 #include <Merrow/PowerReserve.h>
 #include <Services/UserNotificationAlertCenter.h>
+#include <System/WearerDispatch.h>
 #include <gtest/gtest.h>
 
 using services::UserNotificationAlertCenter;
@@ -245,4 +246,30 @@ TEST(NavigationService, NavigatingRecordsTheLocationAndCompletes)
     EXPECT_TRUE(completed);
     EXPECT_EQ(MRLSNavigationService::sharedService()->currentLocation(), 0u);
     MRLSNavigationService::resetSharedForTesting();
+}
+
+TEST(MRLSDeviceOrientation, TheWearersWearSideStepTurnsTheScreen)
+{
+    core::VirtualTime time;
+    MRLSDeviceOrientation::resetSharedForTesting();
+    auto orientation = MRLSDeviceOrientation::sharedDeviceOrientation();
+    orientation->setInverted(false);
+    struct Case {
+        const char* wrist;
+        const char* crown;
+        bool inverted;
+    };
+    // From the left wrist with the crown on the right.
+    const Case cases[] = {{"", "left", true}, {"right", "", false}, {"", "right", true}, {"left", "right", false}};
+    for (const auto& c : cases) {
+        core::MutableDictionary fields;
+        if (*c.wrist)
+            fields.set("wrist", c.wrist);
+        if (*c.crown)
+            fields.set("crown", c.crown);
+        sys::WearerDispatch::shared()->dispatch({"wearSide", fields.build()});
+        time.advance(0.01);
+        EXPECT_EQ(orientation->isInverted(), c.inverted) << c.wrist << "/" << c.crown;
+    }
+    MRLSDeviceOrientation::resetSharedForTesting();
 }

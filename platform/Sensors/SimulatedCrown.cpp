@@ -1,7 +1,10 @@
 #include <Sensors/SimulatedCrown.h>
 
 #include <Core/Clock.h>
+#include <Hardware/CrownWearer.h>
 #include <Hardware/HIDEventSystem.h>
+#include <System/WearerDispatch.h>
+#include <System/WearerRegistration.h>
 #include <Hardware/SharedInstance.h>
 #include <Sensors/SensorsSection.h>
 #include <Sensors/TKOndriDevice.h>
@@ -42,7 +45,13 @@ std::shared_ptr<TKDevice> makeSensor(SimulatedCrown::OpticalSensor kind)
 
 std::shared_ptr<SimulatedCrown> SimulatedCrown::shared()
 {
-    return instance().get();
+    auto crown = instance().get();
+    // The crown's HID service counts its steps the way this crown turns.
+    for (const auto& service : hw::HIDEventSystem::shared()->servicesMatching({crownMatching()}))
+        if (service->property("StepsPerTurn") != core::Value(crown->stepsPerTurn()))
+            service->setProperty("StepsPerTurn", crown->stepsPerTurn());
+    installWearerSteps();
+    return crown;
 }
 
 void SimulatedCrown::setShared(std::shared_ptr<SimulatedCrown> crown)
@@ -99,37 +108,39 @@ std::shared_ptr<SimulatedCrown> SimulatedCrown::fromProfile(const core::DevicePr
     });
 }
 
-std::vector<SimulatedCrown::Scroll> SimulatedCrown::plan(double degrees, double seconds, int64_t stepsPerTurn)
-{
-    std::vector<Scroll> events;
-    if (!std::isfinite(degrees) || stepsPerTurn <= 0)
-        return events;
-    auto total = static_cast<int64_t>(std::llround(std::fabs(degrees) / 360.0 * static_cast<double>(stepsPerTurn)));
-    if (total <= 0)
-        return events;
-    double duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-    auto count = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(duration / kEventInterval)), 1, total);
-    int64_t sign = degrees < 0 ? -1 : 1;
-    int64_t sent = 0;
-    for (int64_t i = 1; i <= count; ++i) {
-        int64_t reached = total * i / count;
-        events.push_back({duration * static_cast<double>(i) / static_cast<double>(count), sign * (reached - sent)});
-        sent = reached;
-    }
-    return events;
-}
-
 void SimulatedCrown::turn(double degrees, double seconds, bool withPackets)
 {
+    if (!std::isfinite(degrees) || degrees == 0)
+        return;
+    double speed = std::isfinite(seconds) && seconds > 0 ? std::fabs(degrees) / seconds : 1e12;
+    play({{"degrees", std::fabs(degrees)}, {"direction", degrees < 0 ? "down" : "up"}, {"speed", speed}}, true,
+         withPackets);
+}
+
+void SimulatedCrown::play(const core::Dictionary& fields, bool scrolls, bool packets)
+{
     std::weak_ptr<SimulatedCrown> weak = weak_from_this();
-    for (const auto& scroll : plan(degrees, seconds, m_stepsPerTurn)) {
-        m_queue->after(scroll.at, [weak, steps = scroll.steps, withPackets] {
-            hw::HIDEventSystem::shared()->dispatchEventFrom(
-                crownMatching(), hw::HIDEvent::create(hw::kHIDEventTypeScroll, {0.0, static_cast<double>(steps)}));
-            if (auto crown = weak.lock(); crown && withPackets)
+    for (const auto& scroll : hw::CrownWearer::plan(fields, m_stepsPerTurn)) {
+        m_queue->after(scroll.at, [weak, steps = scroll.steps, scrolls, packets] {
+            if (scrolls)
+                hw::HIDEventSystem::shared()->dispatchEventFrom(
+                    crownMatching(), hw::HIDEvent::create(hw::kHIDEventTypeScroll, {0.0, static_cast<double>(steps)}));
+            if (auto crown = weak.lock(); crown && packets)
                 crown->sendPackets(steps);
         });
     }
+}
+
+void SimulatedCrown::installWearerSteps()
+{
+    static sys::WearerRegistration registration([](sys::WearerDispatch& dispatch) {
+        dispatch.addHandler("crown", core::DispatchQueue::main(), [](const sys::WearerStep& step) {
+            const auto* optical = step.fields.find("optical");
+            if (optical && optical->isBoolean() && optical->boolValue())
+                SimulatedCrown::shared()->play(step.fields, false, true);
+        });
+    });
+    registration.ensure();
 }
 
 void SimulatedCrown::sendPackets(int64_t steps)
@@ -157,7 +168,7 @@ void SimulatedCrown::sendPackets(int64_t steps)
     algorithm.countDelta = static_cast<int16_t>(std::clamp<int64_t>(
         steps * kCountsPerRevolution / m_stepsPerTurn, INT16_MIN, INT16_MAX));
     algorithm.fingerDetect = 1;
-    algorithm.timeDelta = static_cast<uint32_t>(kEventInterval * 1000);
+    algorithm.timeDelta = static_cast<uint32_t>(hw::CrownWearer::kInterval * 1000);
     std::array<int16_t, tk::kDebugEntries> phases{};
     std::array<uint8_t, tk::kDebugEntries> scans{};
     for (size_t i = 0; i < tk::kDebugEntries; ++i) {

@@ -14,19 +14,16 @@ namespace sensors {
 // events (type 6, Y = the steps since the last event, positive away from the side button) of the crown's
 // service (usage page 0xFF0B, usage 0x01) and, when asked, packets of the optical sensor.
 //
+// The HID crown service's "StepsPerTurn" follows the profile. Wearer steps: "crown" with "optical": true makes
+// the optical sensor send its packets along the turn (the HID event service plays the scroll events).
+//
 // Profile part "sensors.crown": {"stepsPerTurn": 360, "opticalSensor": "Ondri" | "Quell" | "none",
 //                                "refuses": ["enableImageDataMode", ...]}
 class SimulatedCrown : public hw::ProfileSubstitute, public std::enable_shared_from_this<SimulatedCrown> {
 public:
     enum class OpticalSensor { None, Ondri, Quell };
     static constexpr int64_t kDefaultStepsPerTurn = 360;
-    static constexpr double kEventInterval = 1.0 / 60;
     static constexpr uint16_t kCountsPerRevolution = 1024;
-
-    struct Scroll {
-        double at;       // seconds after the turn began
-        int64_t steps;   // signed
-    };
 
     static std::shared_ptr<SimulatedCrown> shared();
     static void setShared(std::shared_ptr<SimulatedCrown> crown);   // test seam; empty = load again
@@ -37,11 +34,9 @@ public:
     OpticalSensor opticalSensorKind() const { return m_kind; }
     std::shared_ptr<TKDevice> opticalSensor() const { return m_sensor; }
 
-    // The scroll events of a turn of `degrees` (positive up) over `seconds`: whole steps spread evenly, one
-    // event per display frame at most, adding up to the turn's steps.
-    static std::vector<Scroll> plan(double degrees, double seconds, int64_t stepsPerTurn);
-    // Plays a turn from now on (on the crown's own queue); with `withPackets` every scroll event also sends
-    // one image, algorithm and debug packet of the optical sensor.
+    // Plays a turn of `degrees` (positive up) over `seconds` from now on, as the wearer's "crown" step does:
+    // scroll events one display frame apart at most; with `withPackets` every scroll event also sends one
+    // image, algorithm and debug packet of the optical sensor.
     void turn(double degrees, double seconds, bool withPackets = false);
     // The packets of one crown movement of `steps`, sent at once.
     void sendPackets(int64_t steps);
@@ -49,6 +44,9 @@ public:
     SimulatedCrown(int64_t stepsPerTurn, OpticalSensor sensor);
 
 private:
+    void play(const core::Dictionary& fields, bool scrolls, bool packets);
+    static void installWearerSteps();
+
     const int64_t m_stepsPerTurn;
     const OpticalSensor m_kind;
     std::shared_ptr<TKDevice> m_sensor;

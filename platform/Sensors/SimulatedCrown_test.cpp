@@ -6,7 +6,10 @@
 #include <Sensors/TKManager.h>
 #include <Sensors/TKOndriDevice.h>
 #include <Sensors/TKQuellDevice.h>
+#include <System/WearerDispatch.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <mutex>
 #include <cmath>
@@ -24,39 +27,7 @@ std::shared_ptr<SimulatedCrown> load(const std::string& json, core::ErrorPtr* er
     return SimulatedCrown::fromProfile(*profile, error);
 }
 
-int64_t sum(const std::vector<SimulatedCrown::Scroll>& scrolls)
-{
-    return std::accumulate(scrolls.begin(), scrolls.end(), int64_t{0},
-                           [](int64_t s, const SimulatedCrown::Scroll& e) { return s + e.steps; });
-}
 
-}
-
-TEST(SimulatedCrown, TurnsBecomeWholeStepsAtMostOnePerFrame)
-{
-    struct Case {
-        double degrees, seconds;
-        int64_t perTurn, total;
-        size_t events;
-    };
-    const Case cases[] = {
-        {360, 1, 360, 360, 60},     // one turn in a second: an event per frame
-        {-360, 1, 100, -100, 60},   // down turns are negative
-        {90, 0, 360, 90, 1},        // at once: one event
-        {10, 5, 360, 10, 10},       // slow: never an event without a step
-        {0.4, 1, 360, 0, 0},        // less than half a step: nothing
-        {std::nan(""), 1, 360, 0, 0},
-    };
-    for (const auto& c : cases) {
-        auto plan = SimulatedCrown::plan(c.degrees, c.seconds, c.perTurn);
-        EXPECT_EQ(sum(plan), c.total) << c.degrees << " over " << c.seconds;
-        EXPECT_EQ(plan.size(), c.events) << c.degrees << " over " << c.seconds;
-        for (size_t i = 1; i < plan.size(); ++i)
-            EXPECT_GE(plan[i].at - plan[i - 1].at, SimulatedCrown::kEventInterval - 1e-9);
-        if (!plan.empty()) {
-            EXPECT_DOUBLE_EQ(plan.back().at, c.seconds);
-        }
-    }
 }
 
 TEST(SimulatedCrown, ATurnReachesAWatchingClientAsScrollEvents)
@@ -156,4 +127,29 @@ TEST(SimulatedCrown, PacketsFollowTheSensorKind)
     crown->sendPackets(12);
     time.advance(0.01);
     EXPECT_EQ(delegate->lengths, (std::vector<size_t>{136, 12, 16}));
+}
+
+TEST(SimulatedCrown, TheWearersOpticalTurnSendsPacketsAndTheServiceCountsLikeTheCrown)
+{
+    core::VirtualTime time;
+    auto system = hw::HIDEventSystem::create();
+    auto service = hw::HIDService::create({{"PrimaryUsagePage", 0xFF0B}, {"PrimaryUsage", 1}}, 77);
+    system->addService(service);
+    hw::HIDEventSystem::setShared(system);
+    SimulatedCrown::setShared(SimulatedCrown::create(120, SimulatedCrown::OpticalSensor::Ondri));
+    auto crown = SimulatedCrown::shared();
+    EXPECT_EQ(service->property("StepsPerTurn"), core::Value(int64_t{120}));
+
+    struct Delegate : TKOndriDeviceDelegate {
+        std::atomic<int> images{0};
+        void ondriKiroImagePacket(std::span<const uint8_t>, std::span<const uint8_t>) override { ++images; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    std::dynamic_pointer_cast<TKOndriDevice>(crown->opticalSensor())->setDeviceDelegate(delegate);
+    sys::WearerDispatch::shared()->dispatch({"crown", {{"degrees", 36}, {"speed", 360}, {"optical", true}}});
+    sys::WearerDispatch::shared()->dispatch({"crown", {{"degrees", 36}}});   // without packets
+    time.advance(0.5);
+    EXPECT_EQ(delegate->images.load(), 6) << "one per scroll event of the optical turn";
+    SimulatedCrown::setShared({});
+    hw::HIDEventSystem::setShared({});
 }

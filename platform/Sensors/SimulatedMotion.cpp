@@ -3,6 +3,8 @@
 #include <Core/Clock.h>
 #include <Hardware/SharedInstance.h>
 #include <Sensors/SensorsSection.h>
+#include <System/WearerDispatch.h>
+#include <System/WearerRegistration.h>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -40,7 +42,70 @@ std::shared_ptr<SimulatedMotion> SimulatedMotion::shared()
 {
     auto motion = instance().get();
     motion->attach(hw::HIDEventSystem::shared());
+    installWearerSteps();
     return motion;
+}
+
+namespace {
+
+double component(const core::Value& v)
+{
+    return v.isNumber() ? v.doubleValue() : std::nan("");
+}
+
+Vector3 vectorOf(const core::Array& values)
+{
+    double c[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3 && i < values.size(); ++i)
+        c[i] = component(values[i]);
+    return {c[0], c[1], c[2]};
+}
+
+std::optional<MotionSensor> sensorNamed(const std::string& name)
+{
+    if (name == "accelerometer")
+        return MotionSensor::Accelerometer;
+    if (name == "gyro" || name == "gyroscope")
+        return MotionSensor::Gyroscope;
+    return std::nullopt;
+}
+
+}
+
+void SimulatedMotion::installWearerSteps()
+{
+    static sys::WearerRegistration registration([](sys::WearerDispatch& dispatch) {
+        auto queue = core::DispatchQueue::main();
+        dispatch.addHandler("orientation", queue, [](const sys::WearerStep& step) {
+            const auto& f = step.fields;
+            Vector3 gravity;
+            if (const auto* g = f.find("gravity"); g && g->isArray())
+                gravity = vectorOf(*g->ifArray());
+            else
+                gravity = gravityForPitchRoll(f.find("pitch") ? component(*f.find("pitch")) : 0,
+                                              f.find("roll") ? component(*f.find("roll")) : 0);
+            double duration = f.find("duration") ? component(*f.find("duration")) : 0;
+            SimulatedMotion::shared()->setGravity(gravity, duration);
+        });
+        dispatch.addHandler("sensor", queue, [](const sys::WearerStep& step) {
+            const auto* name = step.fields.find("sensor");
+            auto sensor = name && name->isString() ? sensorNamed(*name->ifString()) : std::nullopt;
+            const auto* samples = step.fields.find("samples");
+            if (!sensor || !samples || !samples->isArray())
+                return;   // another sensor's samples: its own substitute plays them
+            double start = core::Clock::current()->monotonic();
+            std::vector<Sample> given;
+            for (const auto& s : *samples->ifArray()) {
+                const auto* d = s.ifDictionary();
+                const auto* t = d ? d->find("t") : nullptr;
+                const auto* values = d ? d->find("values") : nullptr;
+                if (t && t->isNumber() && values && values->isArray())
+                    given.push_back({start + t->doubleValue(), vectorOf(*values->ifArray())});
+            }
+            SimulatedMotion::shared()->setStream(*sensor, std::move(given));
+        });
+    });
+    registration.ensure();
 }
 
 void SimulatedMotion::setShared(std::shared_ptr<SimulatedMotion> motion)
@@ -117,7 +182,7 @@ Vector3 SimulatedMotion::gravityForPitchRoll(double pitchDegrees, double rollDeg
 {
     double p = pitchDegrees * std::numbers::pi / 180;
     double r = rollDegrees * std::numbers::pi / 180;
-    return {std::sin(r) * std::cos(p), -std::cos(r) * std::cos(p), -std::sin(p)};
+    return {std::sin(r) * std::cos(p), -std::sin(p), -std::cos(r) * std::cos(p)};
 }
 
 bool SimulatedMotion::isAvailable() const
@@ -145,11 +210,20 @@ void SimulatedMotion::setOffset(MotionSensor sensor, Vector3 offset)
     m_streams[slot(sensor)].offset = offset;
 }
 
-void SimulatedMotion::setStream(MotionSensor sensor, std::vector<Vector3> values)
+void SimulatedMotion::setStream(MotionSensor sensor, std::vector<Sample> samples)
 {
+    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.at < b.at; });
     std::lock_guard lock(m_mutex);
-    auto& given = m_streams[slot(sensor)].given;
-    given.assign(values.begin(), values.end());
+    m_streams[slot(sensor)].given = std::move(samples);
+}
+
+const SimulatedMotion::Sample* SimulatedMotion::givenAt(MotionSensor sensor, double t) const
+{
+    const Sample* found = nullptr;
+    for (const auto& sample : m_streams[slot(sensor)].given)
+        if (sample.at <= t)
+            found = &sample;
+    return found;
 }
 
 Vector3 SimulatedMotion::gravityLocked(double t) const
@@ -203,8 +277,11 @@ DeviceMotion SimulatedMotion::deviceMotionAt(double t, uint64_t update) const
 {
     std::lock_guard lock(m_mutex);
     Vector3 gravity = gravityLocked(t);
-    Vector3 rate = rotationRateLocked(t) + m_configuration.gyroscopeBias +
-                   noise(MotionSensor::Gyroscope, update, m_configuration.gyroscopeNoise);
+    // The motion service's rotation rate is the gyroscope's.
+    const Sample* given = givenAt(MotionSensor::Gyroscope, t);
+    Vector3 rate = given ? given->value
+                         : rotationRateLocked(t) + m_configuration.gyroscopeBias + m_streams[1].offset +
+                               noise(MotionSensor::Gyroscope, update, m_configuration.gyroscopeNoise);
     return {RotationMatrix::withUp(-gravity), rate, gravity};
 }
 
@@ -213,11 +290,8 @@ Vector3 SimulatedMotion::nextReading(MotionSensor sensor, double t)
     std::lock_guard lock(m_mutex);
     auto& stream = m_streams[slot(sensor)];
     uint64_t index = stream.readings++;
-    if (!stream.given.empty()) {
-        Vector3 given = stream.given.front();
-        stream.given.pop_front();
-        return given;
-    }
+    if (const Sample* given = givenAt(sensor, t))
+        return given->value;
     if (sensor == MotionSensor::Accelerometer)
         return gravityLocked(t) + m_configuration.accelerometerBias + stream.offset +
                noise(sensor, index, m_configuration.accelerometerNoise);

@@ -6,7 +6,6 @@
 #include <Sensors/DeviceMotion.h>
 #include <Sensors/Vector3.h>
 #include <array>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +23,9 @@ enum class MotionSensor { Accelerometer = 0, Gyroscope = 1 };
 // service (0xFF00 / 9: type 20, rad/s). Those stream at the service's "ReportInterval" (microseconds, at most
 // 1 kHz), from the moment a client sets it, for as long as some client watches the service. Each sensor adds
 // its bias, an offset the wearer gives and noise; values given as a stream (NaN allowed) go out first.
+//
+// Wearer steps: "orientation" (a gravity or pitch and roll, over a duration) and "sensor" ("accelerometer" or
+// "gyro" samples at their times; a null value is a reading that is not a number).
 //
 // Profile part "sensors.motion": {"available": true, "pose": "portrait" | [x, y, z],
 //     "accelerometerBias": [x, y, z], "gyroscopeBias": [x, y, z], "accelerometerNoise": 0.002,
@@ -50,15 +52,20 @@ public:
 
     // "portrait", "portraitUpsideDown", "landscapeLeft", "landscapeRight", "faceUp", "faceDown".
     static std::optional<Vector3> gravityForPose(std::string_view pose);
-    // Pitch tilts the top of the screen away from the wearer (90: face up); roll turns the watch in the
-    // screen's plane (90: the left edge up).
+    // Angles from the watch lying face up: pitch raises the top edge (90: upright), roll the right edge.
     static Vector3 gravityForPitchRoll(double pitchDegrees, double rollDegrees);
+    // One given reading of a sensor: from `at` (monotonic seconds) until the next one, it reads `value`.
+    struct Sample {
+        double at;
+        Vector3 value;
+    };
 
     bool isAvailable() const;
     void setGravity(Vector3 gravity, double seconds = 0);   // from now, over `seconds`
     void setRotationRate(Vector3 rate);                     // added to the turning of pose changes
     void setOffset(MotionSensor sensor, Vector3 offset);
-    void setStream(MotionSensor sensor, std::vector<Vector3> values);
+    // Readings that replace the pose's from their times on (NaN allowed); the last one holds.
+    void setStream(MotionSensor sensor, std::vector<Sample> samples);
 
     Vector3 gravityAt(double monotonic) const;
     Vector3 rotationRateAt(double monotonic) const;
@@ -84,7 +91,7 @@ private:
         uint64_t generation = 0;
         uint64_t readings = 0;
         Vector3 offset;
-        std::deque<Vector3> given;
+        std::vector<Sample> given;
     };
 
     void startStream(MotionSensor sensor, double interval);
@@ -92,6 +99,8 @@ private:
     Vector3 gravityLocked(double monotonic) const;
     Vector3 rotationRateLocked(double monotonic) const;
     Vector3 noise(MotionSensor sensor, uint64_t index, double amplitude) const;
+    const Sample* givenAt(MotionSensor sensor, double monotonic) const;
+    static void installWearerSteps();
 
     const Configuration m_configuration;
     std::shared_ptr<core::DispatchQueue> m_queue;

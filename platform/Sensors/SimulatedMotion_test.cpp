@@ -4,6 +4,7 @@
 #include <Hardware/HIDEventSystemClient.h>
 #include <Sensors/MotionManager.h>
 #include <Sensors/SimulatedMotion.h>
+#include <System/WearerDispatch.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,8 +112,9 @@ TEST_F(MotionFixture, PosesGiveTheAttitudeALevelReadsThemBy)
         EXPECT_NEAR(m.m12 * m.m12 + m.m22 * m.m22 + m.m32 * m.m32, 1, 1e-12) << c.pose;
     }
     EXPECT_FALSE(SimulatedMotion::gravityForPose("sideways"));
-    Vector3 tilted = SimulatedMotion::gravityForPitchRoll(90, 0);
-    EXPECT_NEAR(tilted.z, -1, 1e-12);
+    EXPECT_EQ(SimulatedMotion::gravityForPitchRoll(0, 0), (Vector3{0, 0, -1}));
+    EXPECT_NEAR(SimulatedMotion::gravityForPitchRoll(90, 0).y, -1, 1e-12);
+    EXPECT_NEAR(SimulatedMotion::gravityForPitchRoll(0, 90).x, 1, 1e-12);
 }
 
 TEST_F(MotionFixture, APoseChangeTurnsTheWatchAtAnEvenRate)
@@ -185,15 +187,39 @@ TEST_F(MotionFixture, GivenValuesAndOffsetsReachTheEvents)
 {
     auto motion = install();
     Watcher watcher(system, 9);
-    motion->setStream(MotionSensor::Gyroscope, {{std::nan(""), 0, 0}, {1, 2, 3}});
+    double t0 = time.monotonic();
     motion->setOffset(MotionSensor::Gyroscope, {0, 0.5, 0});
+    motion->setStream(MotionSensor::Gyroscope, {{t0 + 0.15, {1, 2, 3}}, {t0 + 0.25, {std::nan(""), 0, 0}}});
     gyroscope->setProperty("ReportInterval", int64_t{100000});
-    time.advance(0.30001);
-    ASSERT_EQ(watcher.count(), 3u);
-    EXPECT_TRUE(std::isnan(watcher.values[0][0]));
+    time.advance(0.40001);
+    ASSERT_EQ(watcher.count(), 4u);
+    EXPECT_EQ(watcher.values[0], (std::vector<double>{0, 0.5, 0})) << "the pose with the offset";
     EXPECT_EQ(watcher.values[1], (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(watcher.values[2], (std::vector<double>{0, 0.5, 0}));
+    EXPECT_TRUE(std::isnan(watcher.values[2][0]));
+    EXPECT_TRUE(std::isnan(watcher.values[3][0])) << "the last given value holds";
     EXPECT_EQ(watcher.types[2], hw::kHIDEventTypeGyro);
+}
+
+TEST_F(MotionFixture, WearerStepsMoveTheWatchAndFeedTheSensors)
+{
+    auto motion = install();
+    auto dispatch = sys::WearerDispatch::shared();
+    dispatch->dispatch({"orientation", {{"pitch", 90}, {"roll", 0}}});
+    time.advance(0.01);
+    EXPECT_NEAR(motion->gravityAt(time.monotonic()).y, -1, 1e-12) << "pitch 90 from face up: upright";
+    dispatch->dispatch({"orientation", {{"gravity", core::Array{0, 0, -2}}, {"duration", 1}}});
+    time.advance(2);
+    EXPECT_EQ(motion->gravityAt(time.monotonic()), (Vector3{0, 0, -1}));
+    dispatch->dispatch({"sensor", {{"sensor", "accelerometer"},
+                                   {"samples", core::Array{core::Dictionary{{"t", 0.5}, {"values", core::Array{0.4, core::Value::null(), 1}}}}}}});
+    time.advance(0.01);
+    EXPECT_EQ(motion->nextReading(MotionSensor::Accelerometer, time.monotonic()).x, 0) << "not yet: from 0.5 s on";
+    time.advance(0.5);
+    Vector3 given = motion->nextReading(MotionSensor::Accelerometer, time.monotonic());
+    EXPECT_EQ(given.x, 0.4);
+    EXPECT_TRUE(std::isnan(given.y)) << "a null value reads as not a number";
+    dispatch->dispatch({"sensor", {{"sensor", "heartRate"}, {"samples", core::Array{}}}});   // not ours
+    time.advance(0.01);
 }
 
 TEST_F(MotionFixture, NoiseIsBoundedAndRepeatable)

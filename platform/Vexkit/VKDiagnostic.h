@@ -36,7 +36,9 @@ public:
 
     // For the runtime.
     virtual bool vk_runsOnMainThread() const { return false; }
-    virtual void vk_present() {}
+    virtual void vk_present() {}   // before setup: the screen exists, hidden
+    virtual void vk_show() {}      // once start has returned, unless the test finished by then
+    virtual void vk_layout() {}    // a layout pass of what is shown: after each slice of the run loop
     virtual void vk_dismiss() {}
     void vk_setFinishHandler(std::function<void(const std::shared_ptr<VKResult>&)> handler);
     void vk_cancel() { m_cancelled.store(true); }

@@ -23,7 +23,6 @@ public:
         m_window = ui::Window::createOnMainScreen();
         auto self = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
         m_window->setRootViewController(self);
-        m_window->makeKeyAndVisible();
         // Laid out regularly while pictures are taken or a wearer watches, so that each settled change of the
         // screen is pictured and its texts are seen.
         if (ui::Screenshots::shared().isEnabled() || sys::SystemChannel::shared()->isRemote()) {
@@ -33,6 +32,17 @@ public:
                     w->layoutIfNeeded();
             });
         }
+    }
+    // Becoming visible runs the appearance calls, so they come after set-up and start.
+    void vk_show() override
+    {
+        if (m_window && !m_window->isVisible())
+            m_window->makeKeyAndVisible();
+    }
+    void vk_layout() override
+    {
+        if (m_window && m_window->isVisible())
+            m_window->layoutIfNeeded();
     }
     void vk_dismiss() override
     {

@@ -146,6 +146,9 @@ void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const co
     // A test that ended in setup is not started: nothing may be armed after its end.
     if (!test->isFinished())
         test->start();
+    // One that ended by now is never shown.
+    if (!test->isFinished())
+        test->vk_show();
     while (!test->isFinished() && !shared.hostGone.load()) {
         std::optional<double> cancelTime;
         {
@@ -155,6 +158,7 @@ void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const co
         if (cancelTime && core::Clock::current()->monotonic() - *cancelTime >= VKExtensionRuntime::kCancelGracePeriod)
             break;
         loop->runFor(kLoopSlice);
+        test->vk_layout();
     }
     test->teardown();
     test->vk_dismiss();

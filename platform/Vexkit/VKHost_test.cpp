@@ -290,8 +290,10 @@ TEST_F(VKHostTest, ATestWithAScreenRunsOnTheMainThreadWithItsViewShown)
     ASSERT_TRUE(outcome.wait());
     ASSERT_TRUE(outcome.result()) << "error " << outcome.errorCode();
     EXPECT_EQ(outcome.result()->statusCode(), 1);
+    // The window is key and visible once start has returned (appearance follows set-up), not before.
     EXPECT_EQ(outcome.result()->data(), (core::Dictionary{{"setupOnMainThread", true},
                                                          {"startOnMainThread", true},
+                                                         {"viewShownInStart", false},
                                                          {"viewShown", true}}));
 }
 

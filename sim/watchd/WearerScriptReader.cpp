@@ -253,8 +253,9 @@ void checkAction(const std::string& action, Fields& f)
                 return sample.fail("values", "missing");
             if (!values->isArray() || values->ifArray()->empty() || values->ifArray()->size() > 64)
                 return sample.fail("values", "expected a list of 1 to 64 numbers");
+            // null: a reading that is not a number (a sensor fault the tests must catch).
             for (const auto& v : *values->ifArray())
-                if (!sample.checkNumber("values", v, -1e12, 1e12))
+                if (!v.isNull() && !sample.checkNumber("values", v, -1e12, 1e12))
                     return;
         });
     } else if (action == "accessory") {

@@ -15,13 +15,19 @@ public:
     }
     void start() override
     {
-        bool shown = view()->window() != nullptr && view()->window()->isVisible();
-        result()->setData(core::Dictionary{{"setupOnMainThread", m_setupOnMain},
-                                           {"startOnMainThread", core::isMainThread()},
-                                           {"viewShown", shown}});
-        result()->setStatusCode(1);
-        // Ends from a main run-loop timer, as interactive tests do.
-        core::RunLoop::main()->performAfter(0.01, [this] { setFinished(true); });
+        bool startOnMain = core::isMainThread();
+        bool shownInStart = view()->window() != nullptr && view()->window()->isVisible();
+        // Ends from a main run-loop timer, as interactive tests do; by then start has returned and the
+        // window is shown.
+        core::RunLoop::main()->performAfter(0.01, [this, startOnMain, shownInStart] {
+            bool shown = view()->window() != nullptr && view()->window()->isVisible();
+            result()->setData(core::Dictionary{{"setupOnMainThread", m_setupOnMain},
+                                               {"startOnMainThread", startOnMain},
+                                               {"viewShownInStart", shownInStart},
+                                               {"viewShown", shown}});
+            result()->setStatusCode(1);
+            setFinished(true);
+        });
     }
     void teardown() override { m_setupOnMain = false; }
 
