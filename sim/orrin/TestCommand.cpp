@@ -122,6 +122,11 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
         logs = std::filesystem::canonical(*out + "/logs").string();
         screenshots = std::filesystem::canonical(*out + "/screenshots").string();
     }
+    // A watch without seeded logs has no log folder yet; the programs' logs go there all the same.
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(logs, ec);
+    }
     ProcessSupervisor supervisor;
     std::string watchdLog = logs + "/watchd.log";
     if (!WatchServerLaunch::start(supervisor, context.paths, *watch, *watchdArguments, watchdLog, 20, &error))
