@@ -42,8 +42,10 @@ int main(int argc, char** argv)
         } else if (arg == "--wearer-for" && i + 1 < argc) {
             std::string spec = argv[++i];
             auto eq = spec.find('=');
+            // The number's text is kept while `end` points into it.
+            const std::string number = eq == std::string::npos ? std::string() : spec.substr(0, eq);
             char* end = nullptr;
-            long long id = eq == std::string::npos ? 0 : std::strtoll(spec.substr(0, eq).c_str(), &end, 10);
+            long long id = number.empty() ? 0 : std::strtoll(number.c_str(), &end, 10);
             if (eq == std::string::npos || !end || *end || id <= 0) {
                 std::fprintf(stderr, "watchd: bad --wearer-for %s (expected ID=FILE)\n", spec.c_str());
                 return 2;
