@@ -152,14 +152,14 @@ TEST(UncleanShutdownHistory, ALongLogsKillsAreCountedNotLoggedOneByOne)
 {
     DACheckWatch watch;
     for (int i = 0; i < 1000; ++i)
-        watch.record(fixtureDate(i), "298", {"x", "Maps", "Maps+running+jetsam;dunmord+suspended+jetsam;Mail+running+vm", "5"});
+        watch.record(fixtureDate(i), "298", {"x", "Maps", "Maps+running+memorylimit;dunmord+suspended+memorylimit;Mail+running+vm", "5"});
     watch.closeLogs();
     core::LogCapture capture;
     auto run = Run::run();
     ASSERT_EQ(run.status(), 0);
     ASSERT_EQ(run.value("entries").ifArray()->size(), 1000u) << "every record still gives its entry";
     auto texts = capture.texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed process: dunmord, suspended, jetsam"), 100)
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "killed process: dunmord, suspended, memorylimit"), 100)
         << "the first kills of a followed process are written one by one";
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.rfind("killed process: ", 0) == 0; }),

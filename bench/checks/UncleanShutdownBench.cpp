@@ -69,7 +69,7 @@ void generateLog(const std::string& path, size_t bytes, unsigned seed)
         else if (pick < 96) {
             line += std::string("|298|") + number(4) + "|" + app() + "|";
             for (int i = 0; i < 6; ++i)
-                line += std::string(i ? ";" : "") + app() + "+" + (random() % 2 ? "suspended" : "running") + "+jetsam";
+                line += std::string(i ? ";" : "") + app() + "+" + (random() % 2 ? "suspended" : "running") + "+memorylimit";
             line += "|" + number(900000000);
         } else if (pick < 99)
             line += "|115|pmu|" + number(9) + "|" + number(3) + "|" + number(12) + "|" + number(2) + "|fault" + number(9);

@@ -79,7 +79,7 @@ void Screenshots::mainRunLoopDidGoIdle()
     if (AnimationEngine::shared().hasRunningAnimations() || m_restMarked == static_cast<int64_t>(m_count))
         return;
     m_restMarked = m_count;
-    std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios::trunc) << m_count << "\n";
+    std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios_base::trunc) << m_count << "\n";
 }
 
 void Screenshots::settle()

@@ -115,7 +115,7 @@ std::optional<BundleManifest> BundleManifest::parse(std::string_view bytes, core
 
 std::optional<BundleManifest> BundleManifest::load(const std::string& bundleFolder, core::ErrorPtr* error)
 {
-    std::ifstream in(bundleFolder + "/manifest.json", std::ios::binary);
+    std::ifstream in(bundleFolder + "/manifest.json", std::ios_base::binary);
     if (!in) {
         fail(error, bundleFolder + "/manifest.json: cannot be read");
         return std::nullopt;

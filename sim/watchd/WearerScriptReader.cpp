@@ -424,7 +424,7 @@ std::optional<WearerScript> WearerScriptReader::parse(std::string_view text, std
 
 std::optional<WearerScript> WearerScriptReader::readFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios_base::binary);
     if (!in) {
         if (error)
             *error = path + ": cannot be read";
