@@ -1,6 +1,7 @@
 // The "sensors" section of a device profile: any text must give the simulated crown and motion or an error,
 // and what loads must be safe to use.
 #include <Core/DeviceProfile.h>
+#include <Hardware/CrownWearer.h>
 #include <Sensors/SimulatedCrown.h>
 #include <Sensors/SimulatedMotion.h>
 
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!profile)
         return 0;
     auto crown = sensors::SimulatedCrown::fromProfile(*profile, &error);
-    sensors::SimulatedCrown::plan(370, 0.5, crown->stepsPerTurn());
+    // A turn planned with the profile's steps per turn, as the wearer's crown steps are.
+    hw::CrownWearer::plan(core::Dictionary{{"degrees", 370.0}, {"speed", 720.0}}, crown->stepsPerTurn());
     if (auto device = crown->opticalSensor()) {
         uint8_t mode = 0;
         device->getDeviceOperatingMode(&mode, nullptr);
