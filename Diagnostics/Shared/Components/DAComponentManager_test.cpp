@@ -1,4 +1,5 @@
 #include <Diagnostics/Shared/Components/DAComponentManager.h>
+#include <Diagnostics/Shared/Components/testing/DAComponentManagerFixture.h>
 #include <Diagnostics/Shared/Components/testing/DAProbeFixture.h>
 #include <Diagnostics/Shared/Components/testing/DAProfileTypes.h>
 #include <atomic>
@@ -35,19 +36,6 @@ public:
     int calls = 0;
     int inside = 0;
     int most = 0;
-};
-
-class ComponentManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(DAProbeFixture::loadProfile("watch-regular.json"), nullptr);
-        manager = DAComponentManager::create();
-    }
-
-    core::TemporaryWatchRoot root;
-    DAProbeFixture watch;
-    std::shared_ptr<DAComponentManager> manager;
 };
 
 }

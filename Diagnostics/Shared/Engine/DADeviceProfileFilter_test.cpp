@@ -1,28 +1,10 @@
-#include <Diagnostics/Shared/Components/DAComponentManager.h>
-#include <Diagnostics/Shared/Components/testing/DAProbeFixture.h>
+#include <Diagnostics/Shared/Components/testing/DAComponentManagerFixture.h>
 #include <Diagnostics/Shared/Components/testing/DAProfileTypes.h>
 #include <Diagnostics/Shared/Engine/DADevice.h>
 #include <Diagnostics/Shared/Engine/DADeviceContext.h>
 #include <gtest/gtest.h>
 
 using namespace daprofiletypes;
-
-namespace {
-
-class ComponentManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(DAProbeFixture::loadProfile("watch-regular.json"), nullptr);
-        manager = DAComponentManager::create();
-    }
-
-    core::TemporaryWatchRoot root;
-    DAProbeFixture watch;
-    std::shared_ptr<DAComponentManager> manager;
-};
-
-}
 
 TEST_F(ComponentManagerTest, TheHostsListBecomesAFilterThroughTheDevice)
 {
