@@ -19,6 +19,8 @@ public:
 
     Rect bounds() const { return {0, 0, m_size.width, m_size.height}; }
     double scale() const { return m_scale; }
+    // Pixels per point of the panel itself; the same as scale() on every simulated watch (nothing is zoomed).
+    double nativeScale() const { return m_scale; }
     Size pixelSize() const { return {m_size.width * m_scale, m_size.height * m_scale}; }
     void setSize(const Size& size) { m_size = size; }
     void setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
