@@ -81,13 +81,13 @@ const core::Log& DAInteractiveTestController::log()
     return handle;
 }
 
-void DAInteractiveTestController::armTimer(double seconds, Step step)
+void DAInteractiveTestController::armTimer(double seconds, Step step, bool repeats)
 {
     invalidateTimer();
     if (hasEnded())
         return;
     auto run = guarded(std::move(step));
-    m_timer = core::Timer::scheduled(seconds, false, [run](core::Timer&) { run(); });
+    m_timer = core::Timer::scheduled(seconds, repeats, [run](core::Timer&) { run(); });
 }
 
 void DAInteractiveTestController::invalidateTimer()

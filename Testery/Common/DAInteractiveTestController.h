@@ -74,9 +74,10 @@ protected:
     // (a monitor, a display link) overrides it and calls this one too. Safe to run twice.
     virtual void cleanUp();
 
-    // The one armed one-shot timer, on the calling thread's run loop: arming drops the held one; after the
-    // end nothing is armed. The step runs only while the test goes on.
-    void armTimer(double seconds, Step step);
+    // The one armed timer, on the calling thread's run loop, one-shot unless it repeats (then every `seconds`
+    // until clean-up): arming drops the held one; after the end nothing is armed. The step runs only while the
+    // test goes on.
+    void armTimer(double seconds, Step step, bool repeats = false);
     void invalidateTimer();
     bool hasTimer() const { return m_timer != nullptr; }
 

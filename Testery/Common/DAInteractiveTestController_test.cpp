@@ -81,6 +81,18 @@ TEST_F(LifeCycle, ArmingATimerDropsTheHeldOne)
     EXPECT_FALSE(test->result()->statusCode());
 }
 
+TEST_F(LifeCycle, ARepeatingTimerTicksUntilTheEnd)
+{
+    test->start();
+    test->armTimer(1, test->note("tick"), true);
+    time.advance(3.5);
+    EXPECT_EQ(test->ran.size(), 3u);
+    test->endTestWithStatusCode(0);
+    EXPECT_FALSE(test->hasTimer());
+    time.advance(3);
+    EXPECT_EQ(test->ran.size(), 3u) << "clean-up stopped it";
+}
+
 TEST_F(LifeCycle, NothingRunsOrIsArmedAfterTheEnd)
 {
     test->start();

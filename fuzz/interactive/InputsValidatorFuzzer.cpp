@@ -1,7 +1,8 @@
 // A test's inputs come from the service host as three dictionaries: any JSON must give a clear YES or NO from
-// the crown and orientation tests' validators, in their order, never a crash.
+// the crown, orientation and unexpected touch tests' validators, in their order, never a crash.
 #include <Core/Json.h>
 #include <Testery/Diagnostic-3983/DARotackInputs.h>
+#include <Testery/Diagnostic-3905/UnexpectedTouchInputs.h>
 #include <Testery/Diagnostic-4154/InteractiveAccelerometerInputs.h>
 
 #include <cstddef>
@@ -35,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     validate<DARotackInputs>(*value.ifDictionary());
     validate<InteractiveAccelerometerInputs>(*value.ifDictionary());
+    validate<UnexpectedTouchInputs>(*value.ifDictionary());
     return 0;
 }
