@@ -349,7 +349,7 @@ TEST(ButtonSwitchTest, FramesPlayAtSixtyASecondAfterTheTransition)
     ButtonTestHarness h;
     core::MutableDictionary withTransition(segment(1));
     withTransition.set("transitionAssetRange", range(0, 5));
-    h.run(ButtonTestHarness::inputs("Button", "Home", {{"segments", core::Array{withTransition.build()}}}));
+    h.run(ButtonTestHarness::inputs("Button", "Home", {{"segments", core::Array{core::Value(withTransition.build())}}}));
     auto image = h.test->testImage();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->frame(), (ui::Rect{0, 0, 100, 100}));

@@ -92,7 +92,7 @@ TEST(SystemStability, ParametersAreValidated)
         {"exceptionCodes missing", core::Dictionary{{"bundleIDs", core::Array{}}}, false},
         {"bundleIDs not an array", with(parameters(), "bundleIDs", "com.example.*"), false},
         {"a non-string bundle identifier", parameters(core::Array{"a", 5}), false},
-        {"a non-string exception code", parameters({}, core::Array{core::Array{}}), false},
+        {"a non-string exception code", parameters({}, core::Array{core::Value(core::Array{})}), false},
         {"maxLogs at its bounds", with(parameters(), "maxLogs", 10000), true},
         {"maxLogs out of bounds", with(parameters(), "maxLogs", 10001), false},
         {"maxLogs negative", with(parameters(), "maxLogs", -1), false},

@@ -233,13 +233,13 @@ void TSTSession::handleHostCall(const std::string& op, const core::Array& args, 
                 if (t)
                     list.append(core::Dictionary{{"testId", t->testId()}, {"version", t->version()}});
             if (reply)
-                reply(core::Array{list.build()});
+                reply(core::Array{core::Value(list.build())});
         });
     } else if (op == "queryProperties") {
         core::Array components = first && first->ifArray() ? *first->ifArray() : core::Array();
         d->sessionQueryPropertiesFilteredByComponents(self, components, [reply](core::Array profile) {
             if (reply)
-                reply(core::Array{profile});
+                reply(core::Array{core::Value(profile)});
         });
     } else if (op == "didStart") {
         d->sessionDidStart(self);

@@ -54,11 +54,14 @@ public:
 
     explicit TSTSession(std::string serialNumber);
 
+    // One call from the host, as the connection hands it over (`reply` empty when the host waits for none).
+    // Public so that the handling can be driven without a socket.
+    void handleHostCall(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
+
 protected:
     std::shared_ptr<TSTSessionDelegate> delegate() const;
 
 private:
-    void handleHostCall(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
     void endWithError(core::ErrorPtr error);
     std::shared_ptr<ipc::Connection> connection() const;
 

@@ -11,6 +11,7 @@
 #include <Sensors/SimulatedSensors.h>
 #include <Vexbase/DiagnosticLogHandle.h>
 #include <Vexkit/VKChildProcess.h>
+#include <Vexkit/VKHostMessage.h>
 #include <Vexkit/VKRemoteResponder.h>
 #include <atomic>
 #include <csignal>
@@ -82,18 +83,6 @@ std::optional<int> socketFromEnvironment()
     return static_cast<int>(fd);
 }
 
-core::Dictionary dictionaryOrEmpty(const core::Dictionary& inputs, const char* key, bool& bad)
-{
-    const core::Value* v = inputs.find(key);
-    if (!v)
-        return {};
-    if (!v->isDictionary()) {
-        bad = true;
-        return {};
-    }
-    return *v->ifDictionary();
-}
-
 // Tells the watch's system server (and through it the simulated wearer) that this extension's test begins.
 void announceTestStart()
 {
@@ -115,19 +104,16 @@ void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const co
              const VKExtensionRuntime::InputsFactory& makeInputs, const std::shared_ptr<VKRemoteResponder>& responder,
              const std::shared_ptr<VKChannel>& channel)
 {
-    bool bad = false;
-    core::Dictionary predicates = dictionaryOrEmpty(inputsDictionary, "predicates", bad);
-    core::Dictionary specifications = dictionaryOrEmpty(inputsDictionary, "specifications", bad);
-    core::Dictionary parameters = dictionaryOrEmpty(inputsDictionary, "parameters", bad);
+    const VKHostMessage::Sections sections = VKHostMessage::sections(inputsDictionary);
     std::shared_ptr<VKDiagnosticInputs> inputs = makeInputs ? makeInputs() : nullptr;
     const char* refusedBy = nullptr;
-    if (bad)
+    if (!sections.valid)
         refusedBy = "inputs";
-    else if (inputs && !inputs->validateAndInitializePredicates(predicates))
+    else if (inputs && !inputs->validateAndInitializePredicates(sections.predicates))
         refusedBy = "predicates";
-    else if (inputs && !inputs->validateAndInitializeSpecifications(specifications))
+    else if (inputs && !inputs->validateAndInitializeSpecifications(sections.specifications))
         refusedBy = "specifications";
-    else if (inputs && !inputs->validateAndInitializeParameters(parameters))
+    else if (inputs && !inputs->validateAndInitializeParameters(sections.parameters))
         refusedBy = "parameters";
     if (refusedBy) {
         runtimeLog().error("The test's %s are not valid.", refusedBy);
@@ -192,11 +178,11 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
             shared.hostGone.store(true);
             break;
         }
-        if (type == "cancel") {
+        VKHostMessage told = VKHostMessage::read(type, message);
+        if (told.kind == VKHostMessage::Kind::Cancel) {
             shared.cancel();
-        } else if (type == "begin") {
-            const core::Value* inputs = message.find("inputs");
-            shared.inputs = inputs && inputs->isDictionary() ? *inputs->ifDictionary() : core::Dictionary{};
+        } else if (told.kind == VKHostMessage::Kind::Begin) {
+            shared.inputs = std::move(told.inputs);
             break;
         }
     }
@@ -211,20 +197,16 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
             core::ErrorPtr error;
             if (channel->receive(message, type, &error) != VKChannel::Status::Message)
                 break;
-            if (type == "begin") {
-                const core::Value* inputs = message.find("inputs");
+            VKHostMessage told = VKHostMessage::read(type, message);
+            if (told.kind == VKHostMessage::Kind::Begin) {
                 std::lock_guard lock(shared.mutex);
                 if (!shared.inputs) {
-                    shared.inputs = inputs && inputs->isDictionary() ? *inputs->ifDictionary() : core::Dictionary{};
+                    shared.inputs = std::move(told.inputs);
                     shared.begun->signal();
                 }
-            } else if (type == "asset") {
-                const core::Value* id = message.find("id");
-                const core::Value* data = message.find("data");
-                if (id && id->isInteger())
-                    responder->assetArrived(*id->ifInteger(),
-                                            data && data->isData() ? std::optional<core::Data>(*data->ifData()) : std::nullopt);
-            } else if (type == "cancel") {
+            } else if (told.kind == VKHostMessage::Kind::Asset) {
+                responder->assetArrived(told.assetId, std::move(told.assetData));
+            } else if (told.kind == VKHostMessage::Kind::Cancel) {
                 shared.cancel();
             }
         }

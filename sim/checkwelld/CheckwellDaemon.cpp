@@ -156,11 +156,11 @@ void CheckwellDaemon::handleControl(const std::string& op, const core::Array& ar
     }
     if (op == "states") {
         std::lock_guard lock(m_mutex);
-        return answer(core::Array{core::Array(m_states)});
+        return answer(core::Array{core::Value(core::Array(m_states))});
     }
     if (op == "replies") {
         std::lock_guard lock(m_mutex);
-        return answer(core::Array{core::Array(m_replies)});
+        return answer(core::Array{core::Value(core::Array(m_replies))});
     }
     if (op == "clients") {
         std::lock_guard lock(m_mutex);

@@ -29,6 +29,11 @@ public:
     void resume();
     void stop();
 
+    // The calls of the app's service and of the control service; public so that they can be driven without
+    // sockets (a call from the app takes no connection of its own).
+    void handleApp(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
+    void handleControl(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
+
 private:
     using ConnectionList = std::vector<std::shared_ptr<ipc::Connection>> CheckwellDaemon::*;
     using Handler = void (CheckwellDaemon::*)(const std::string&, const core::Array&, ipc::Connection::Reply);
@@ -37,8 +42,6 @@ private:
     void track(const std::shared_ptr<ipc::Connection>& connection, ConnectionList list, Handler handler);
     bool acceptApp(const std::shared_ptr<ipc::Connection>& connection);
     bool acceptControl(const std::shared_ptr<ipc::Connection>& connection);
-    void handleApp(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
-    void handleControl(const std::string& operation, const core::Array& arguments, ipc::Connection::Reply reply);
     void sendToApp(const core::Array& arguments, ipc::Connection::Reply reply);
     std::shared_ptr<ipc::Connection> currentApp();
 

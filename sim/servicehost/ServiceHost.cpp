@@ -181,6 +181,15 @@ void ServiceHost::handleCall(const std::shared_ptr<ipc::Connection>& from, const
         hostLog().error("Call %@ from a session that did not enrol", op);
         return;
     }
+    handleAppCall(op, args, std::move(reply));
+}
+
+void ServiceHost::handleAppCall(const std::string& op, const core::Array& args, ipc::Connection::Reply reply)
+{
+    auto answer = [&](core::Array a) {
+        if (reply)
+            reply(std::move(a));
+    };
     if (op == "sendTestResult") {
         if (args.size() < 5) {
             hostLog().error("A test result without its fields");

@@ -38,6 +38,10 @@ public:
 
     ServiceHost(Scenario scenario, std::string reportPath);
 
+    // A call from the enrolled app's session (enrolment itself comes through the connection). Public so that
+    // the handling, with its copies of result files, can be driven without a socket.
+    void handleAppCall(const std::string& op, const core::Array& args, ipc::Connection::Reply reply);
+
 private:
     struct Result {
         core::Value testId;
