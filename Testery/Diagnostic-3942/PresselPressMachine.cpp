@@ -125,8 +125,10 @@ uint64_t PresselPressMachine::cellAt(float x, float y) const
 
 PresselPressMachine::UpdateOutcome PresselPressMachine::pathUpdate(const hw::MTTouch& touch)
 {
-    if (m_phase != Phase::Asking)
+    if (m_phase != Phase::Asking || m_ignoredPaths.contains(touch.path)) {
+        ignoreUpdate(touch);
         return {};
+    }
     m_touchEventRecognized = touch.isDown();
     if (m_timeoutTimerFireDelayed) {
         m_timeoutTimerFireDelayed = false;
@@ -166,6 +168,14 @@ PresselPressMachine::UpdateOutcome PresselPressMachine::pathUpdate(const hw::MTT
     default:
         return {Update::Held};
     }
+}
+
+void PresselPressMachine::ignoreUpdate(const hw::MTTouch& touch)
+{
+    if (touch.isDown() && m_phase != Phase::Asking)
+        m_ignoredPaths.insert(touch.path);
+    else if (!touch.isDown())
+        m_ignoredPaths.erase(touch.path);
 }
 
 PresselPressMachine::Timeout PresselPressMachine::partialInputTimedOut()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The Pressel test's grid, targets and press state, without a screen: which cell is the target, which pressure
@@ -28,7 +29,9 @@
 // by the partial-input timeout (carried out once the finger is up), or the no-input timeout. From its end until
 // the next point, the next target or RETRY, and once the run has ended, updates are ignored: a press under a
 // check mark or under the no-input alert cannot detect a point twice, arm a timer or run past the last point.
-// A target starts from idle, also when explicit coordinates name its cell again.
+// A finger that touched while updates were ignored stays ignored up to its lift (the tap that answers the alert
+// lifts after the answer and must not start a press). A target starts from idle, also when explicit coordinates
+// name its cell again.
 class PresselPressMachine {
 public:
     enum Status : uint32_t { kIdle = 0, kPressing = 1, kReached = 2, kDone = 4 };
@@ -58,6 +61,8 @@ public:
 
     // One path update of the touch device.
     UpdateOutcome pathUpdate(const hw::MTTouch& touch);
+    // An update dropped before it reached the machine (under an alert): its finger is ignored up to its lift.
+    void ignoreUpdate(const hw::MTTouch& touch);
     // The partial-input timer: delayed while a finger is down, else the point is given up.
     Timeout partialInputTimedOut();
     // The no-input timer: false when no point is open.
@@ -124,4 +129,5 @@ private:
     core::MutableArray m_allResults;
     std::vector<core::Value> m_undetectedPressurePoints;
     std::vector<core::Value> m_detectedPressurePoints;
+    std::set<int32_t> m_ignoredPaths;
 };

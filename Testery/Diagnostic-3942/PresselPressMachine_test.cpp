@@ -293,7 +293,11 @@ TEST(PresselPressMachine, NoInputThenRetryOrContinue)
     ASSERT_FALSE(retry.setUp(*inputs(1, 2, {100, 200, 300}), kScreen));
     ASSERT_TRUE(retry.noInputTimedOut());
     EXPECT_FALSE(retry.checkForNextTarget()) << "the alert is answered first";
+    // The tap that answers the alert went down under it and lifts after the answer: it starts no press.
+    EXPECT_EQ(retry.pathUpdate(on(retry, 0, 5, hw::MTTouch::kStateBegan)).update, Update::Ignored);
     ASSERT_TRUE(retry.retry());
+    EXPECT_EQ(retry.pathUpdate(lift(retry, 0)).update, Update::Ignored);
+    EXPECT_FALSE(retry.timerInvalidated());
     EXPECT_EQ(retry.pressureIndex(), 0u);
     EXPECT_EQ(retry.currentTarget(), 0u);
     EXPECT_EQ(retry.pathUpdate(on(retry, 0, 5)).update, Update::FirstTouch) << "the same point is asked again";

@@ -114,8 +114,12 @@ void PresselViewController::postTargetAppeared()
 void PresselViewController::handlePathUpdate(const hw::MTTouch& touch)
 {
     // Nothing counts under the alert, nor before the screen is built or after the end.
-    if (hasEnded() || !m_presselRingView || presentedViewController())
+    if (hasEnded() || !m_presselRingView)
         return;
+    if (presentedViewController()) {
+        m_machine.ignoreUpdate(touch);
+        return;
+    }
     auto outcome = m_machine.pathUpdate(touch);
     uint32_t target = m_machine.currentTarget();
     switch (outcome.update) {

@@ -162,7 +162,10 @@ TEST(Pressel, NoInputThenContinueMovesOnAtOnceAndRetryAsksAgain)
     EXPECT_FALSE(h.alertShown()) << "the check mark comes first";
     h.time.advance(0.6);
     ASSERT_TRUE(h.alertShown());
+    h.down(0);     // the wearer's finger on the alert's button
     h.choose(0);   // RETRY
+    h.lift();      // its lift comes after the answer and starts no press
+    EXPECT_FALSE(h.m().timerInvalidated());
     EXPECT_FALSE(h.test->presselRingView()->timedOut());
     EXPECT_EQ(h.m().currentTarget(), 0u);
     EXPECT_EQ(h.m().pressureIndex(), 0u);

@@ -34,6 +34,8 @@ TEST(TestCatalogue, MeaningsPreferTheTestsOwnCodes)
         {4154, 0, "passed"},
         {4282, 1, "passed: no crash report matched"},
         {3983, 1, "failed by the wearer's input or timed out"},
+        {3942, 1, "a pressure point missed: partial-input time-out or CONTINUE"},
+        {3942, -912, "a target coordinate with a bad cell or colour"},
         {4282, -2009, "archive writer failed (code 1)"},
         {3743, -2000, "archive writer failed (code 10)"},
         {4001, -914, "extension ended without a result"},
