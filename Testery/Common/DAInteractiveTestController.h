@@ -80,6 +80,8 @@ protected:
     void armTimer(double seconds, Step step, bool repeats = false);
     void invalidateTimer();
     bool hasTimer() const { return m_timer != nullptr; }
+    // The held timer has neither fired nor been invalidated.
+    bool timerIsArmed() const { return m_timer && m_timer->isValid(); }
 
     // The backlight assertion (main display, keeps the screen on, gestures allowed): take one when none is
     // held, or renew on input (a new one in place of the held one). Nothing after the end.
