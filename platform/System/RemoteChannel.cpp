@@ -108,6 +108,17 @@ void RemoteChannel::lost(core::ErrorPtr error)
                        error ? error->localizedDescription() : std::string("closed"));
 }
 
+void RemoteChannel::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_error)
+            m_error = core::Error::create("sys.channel", 2, "the connection to " + m_serviceName + " was closed");
+    }
+    if (m_connection)
+        m_connection->invalidate();
+}
+
 bool RemoteChannel::isConnected() const
 {
     return m_connection && m_connection->isValid();

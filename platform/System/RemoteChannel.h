@@ -28,6 +28,7 @@ public:
     bool send(const std::string& operation, core::Array arguments) override;
     void request(const std::string& operation, core::Array arguments, Response response) override;
     bool isDeliveryThread() const override { return m_deliveries->isCurrent(); }
+    void close() override;
 
     explicit RemoteChannel(std::string serviceName);
 

@@ -56,6 +56,9 @@ public:
     bool isQuick(const std::string& operation);
     // The calling thread runs a delivery of this channel (waiting there for the server would block the next one).
     virtual bool isDeliveryThread() const { return false; }
+    // Leaves the server on purpose (a client done with it before the server stops): later calls fail at once,
+    // and the server's going away is not reported as a loss.
+    virtual void close() {}
 
 protected:
     void receive(const std::string& operation, const core::Array& arguments, const Answer& answer);

@@ -4,6 +4,7 @@
 #include <Core/Json.h>
 #include <Core/WatchFileSystem.h>
 #include <System/DistributedNotificationCenter.h>
+#include <System/SystemChannel.h>
 #include <System/WearerDispatch.h>
 #include <sim/orrin/ChildProcess.h>
 #include <sim/orrin/ProcessSupervisor.h>
@@ -118,6 +119,8 @@ int MigrateCommand::run(const ParsedArguments& arguments, CommandContext& contex
     while (!stop() && core::Clock::current()->monotonic() < deadline)
         supervisor.pause(0.1);
     bool endedByItself = transito->hasEnded();
+    if (hasWearer)
+        sys::SystemChannel::shared()->close();   // done with watchd before it is stopped
     auto stopped = supervisor.stopAll(3.0);
     if (signals.firstSignal()) {
         std::fprintf(context.err, "orrin migrate: interrupted\n");

@@ -2,7 +2,7 @@
 #include <Core/Log.h>
 #include <System/WearerDispatch.h>
 #include <UI/Application.h>
-#include <UI/Label.h>
+#include <UI/ScreenState.h>
 #include <UI/Window.h>
 #include <algorithm>
 #include <sim/shellhost/ShellWearer.h>
@@ -13,15 +13,6 @@ double now()
     return core::Clock::current()->monotonic();
 }
 
-void collect(const ui::View& view, std::vector<std::string>& texts)
-{
-    if (view.isHidden() || view.alpha() <= 0.01)
-        return;
-    if (auto label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty())
-        texts.push_back(label->text());
-    for (const auto& sub : view.subviews())
-        collect(*sub, texts);
-}
 }
 
 std::shared_ptr<ShellWearer> ShellWearer::create(watchd::WearerScript script)
@@ -31,11 +22,7 @@ std::shared_ptr<ShellWearer> ShellWearer::create(watchd::WearerScript script)
 
 std::vector<std::string> ShellWearer::visibleTexts()
 {
-    std::vector<std::string> texts;
-    for (const auto& window : ui::Application::shared()->windows())
-        if (window->isVisible())
-            collect(*window, texts);
-    return texts;
+    return ui::ScreenState::visibleTexts();
 }
 
 void ShellWearer::start(std::function<void()> finished)

@@ -203,6 +203,15 @@ void WearerPlayer::arm(uint64_t run)
         m_queue->after(delay, [self, run] { self->fire(run, std::nullopt); });
         return;
     }
+    // After a `wait` the previous step ends in the future: the trigger is looked for from then on.
+    if (double ahead = m_previousStart - now(); ahead > 0) {
+        size_t index = m_index;
+        m_queue->after(ahead, [self, run, index] {
+            if (self->m_index == index)
+                self->arm(run);
+        });
+        return;
+    }
     m_waiting = true;
     m_waitSince = m_previousStart;
     if (step.on->timeout) {

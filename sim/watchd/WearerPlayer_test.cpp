@@ -149,3 +149,25 @@ TEST_F(Watch, ButtonPressesAreDownUpAndTheGestureAndTheScriptsTimeOutStopsIt)
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[2].what, "skipped: the script's time-out passed");
 }
+
+TEST_F(Watch, AfterAWaitATriggerIsLookedForOnlyOnceTheWaitIsOver)
+{
+    start = time.monotonic();
+    post(sys::WearerDispatch::kScreenStateNotification, {{"texts", core::Array{"TAP_ME"}}});
+    player->play(script(R"({"steps": [
+        {"action": "wait", "seconds": 2},
+        {"on": {"text": "TAP_ME", "timeout": 1}, "action": "tap", "point": [1, 1]},
+        {"action": "wait", "seconds": 2},
+        {"on": {"text": "TAP_ME", "timeout": 1}, "action": "tap", "point": [2, 2]}]})"));
+    player->queue()->sync([] {});
+    time.advance(1.5);
+    EXPECT_TRUE(steps().empty()) << "the text is there, but the wait is not over";
+    time.advance(1);
+    EXPECT_EQ(steps(), std::vector<std::string>{"2.00 tap point=[1,1]"});
+    post(sys::WearerDispatch::kScreenStateNotification, {{"texts", core::Array{}}});
+    time.advance(1);
+    post(sys::WearerDispatch::kScreenStateNotification, {{"texts", core::Array{"TAP_ME"}}});   // gone, back before the wait's end
+    time.advance(3);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"2.00 tap point=[1,1]", "4.00 tap point=[2,2]"}));
+    EXPECT_FALSE(player->isPlaying());
+}

@@ -166,3 +166,13 @@ TEST_F(WatchServer, WhenTheServerGoesAwayEveryClientGetsAClearErrorNotAHang)
     EXPECT_EQ(a->ask("post n", "posted"), "posted 1000000");
     EXPECT_EQ(a->ask("press 2 0", "pressed"), "pressed 0");
 }
+
+TEST_F(WatchServer, AClientThatLeavesOnPurposeFailsAtOnceAndDoesNotTakeTheServersEndForALoss)
+{
+    auto a = client();
+    ASSERT_EQ(a->ask("setstate n 3", "set"), "set 0");
+    EXPECT_EQ(a->ask("close", "closed"), "closed");
+    EXPECT_EQ(a->ask("getstate n", "state"), "state 1000000 0");
+    server->kill(SIGKILL);
+    EXPECT_EQ(a->ask("error", "error"), "error the connection to " + std::string(kService) + " was closed");
+}

@@ -8,6 +8,8 @@
 //   window | hide                -> "shown" | "hidden"; each touch on the window: "touched X Y"
 //   front                        -> "front 0|1"
 //   deliver ACTION {JSON FIELDS} -> "delivered N"
+//   close                        -> "closed"  (leaves the server on purpose)
+//   error                        -> "error TEXT" (the channel's last error, "none" without one)
 //   exit
 #include <Core/DispatchQueue.h>
 #include <Core/Json.h>
@@ -16,6 +18,7 @@
 #include <Hardware/HardwareButtons.h>
 #include <System/FrontWindow.h>
 #include <System/NotifyService.h>
+#include <System/SystemChannel.h>
 #include <System/WearerDispatch.h>
 #include <UI/Touch.h>
 #include <UI/Window.h>
@@ -115,6 +118,12 @@ void run(const std::string& line)
         auto reached = sys::WearerDispatch::shared()->deliver(
             {action, fields.isDictionary() ? *fields.ifDictionary() : core::Dictionary()});
         say("delivered " + std::to_string(reached));
+    } else if (command == "close") {
+        sys::SystemChannel::shared()->close();
+        say("closed");
+    } else if (command == "error") {
+        auto error = sys::SystemChannel::shared()->lastError();
+        say("error " + (error ? error->localizedDescription() : std::string("none")));
     } else if (command == "exit") {
         std::fflush(nullptr);
         std::_Exit(0);
