@@ -1,6 +1,7 @@
 #include <Sensors/BrightnessSystemClient.h>
 
 #include <System/DisplayState.h>
+#include <System/NotifyService.h>
 #include <atomic>
 #include <cmath>
 
@@ -35,4 +36,14 @@ bool BrightnessSystemClient::setPropertyForKey(const core::Value& value, const s
 void BrightnessSystemClient::setFactorReadable(bool readable)
 {
     factorReadable() = readable;
+}
+
+std::shared_ptr<BlueLightClient> BrightnessSystemClient::blueLightClient() const
+{
+    return std::make_shared<BlueLightClient>(sys::NotifyService::shared());
+}
+
+std::shared_ptr<AdaptationClient> BrightnessSystemClient::adaptationClient() const
+{
+    return std::make_shared<AdaptationClient>(sys::NotifyService::shared());
 }

@@ -1,6 +1,8 @@
 // platform/Sensors/BrightnessSystemClient.h
 #pragma once
 #include <Core/Value.h>
+#include <Sensors/AdaptationClient.h>
+#include <Sensors/BlueLightClient.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ public:
     std::optional<core::Value> copyPropertyForKey(const std::string& key) const;
     // NO for an unknown key or a value that is not a number.
     bool setPropertyForKey(const core::Value& value, const std::string& key);
+
+    // The display's blue-light reduction and colour adaptation, watch-wide.
+    std::shared_ptr<BlueLightClient> blueLightClient() const;
+    std::shared_ptr<AdaptationClient> adaptationClient() const;
 
     // Test seam: a service that has no brightness factor to give (it still takes one).
     static void setFactorReadable(bool readable);

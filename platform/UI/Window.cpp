@@ -95,6 +95,15 @@ void Window::makeKeyAndVisible()
     Screenshots::shared().attachToMainRunLoop();
 }
 
+std::shared_ptr<Responder> Window::firstResponder() const
+{
+    auto responder = Responder::currentFirstResponder();
+    if (responder.get() == this)
+        return responder;
+    auto view = std::dynamic_pointer_cast<View>(responder);
+    return view && view->windowPointer() == this ? responder : nullptr;
+}
+
 std::shared_ptr<Image> Window::snapshot()
 {
     layoutIfNeeded();

@@ -45,6 +45,8 @@ public:
     bool isVisible() const { return !isHidden(); }
     void setHidden(bool hidden) override;
     virtual void becomeKeyWindow() { m_isKey = true; }
+    // The process's first responder when it is this window or a view in it; else empty.
+    std::shared_ptr<Responder> firstResponder() const;
     virtual void resignKeyWindow() { m_isKey = false; }
 
     // Lays out the tree and draws it at the screen's scale (presentation values of running animations).
