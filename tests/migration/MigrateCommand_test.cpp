@@ -208,6 +208,8 @@ TEST(MigrateCommand, EachWearerScriptAndWatchGivesItsOutcome)
         for (const auto& request : requests)
             EXPECT_EQ(at(request, "began"), core::Value(false));
         EXPECT_TRUE(at(record, "eraseRecord").isNull());
+        EXPECT_NE(readFile(faulty.out + "/logs/Transito.log").find("showing the migration progress again"), std::string::npos)
+            << "the logo goes and the progress comes back";
     }
     for (const char* name : {"cancel", "sheet", "short-hold", "unpaired", "migration-end"}) {
         SCOPED_TRACE(name);
