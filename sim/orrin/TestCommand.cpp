@@ -5,6 +5,7 @@
 #include <Core/Semaphore.h>
 #include <Core/TempFiles.h>
 #include <Core/WatchPath.h>
+#include <Services/ScreenBrightness.h>
 #include <Vexkit/VKHost.h>
 #include <sim/orrin/AssetFiles.h>
 #include <sim/orrin/ScenarioOutline.h>
@@ -138,6 +139,9 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
     auto host = VKHost::create();
     host->setExtensionsDirectory(context.paths.extensionsDirectory());
     host->setAssetResponder(assets);
+    // As the app does: a test's brightness requests set the watch's screen brightness.
+    host->setScreenBrightnessHandler(
+        [](double brightness, bool animate) { services::ScreenBrightness::shared()->setBrightness(brightness, animate); });
     if (timeLimit) {
         auto limits = host->limits();
         limits.timeLimit = *timeLimit;
