@@ -9,19 +9,12 @@
 #include <UI/Window.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <bench/support/BenchFrames.h>
 #include <bench/support/BenchTiming.h>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
-
-double percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[std::min(samples.size() - 1, static_cast<size_t>(p * samples.size()))];
-}
 
 std::shared_ptr<InteractiveAccelerometerInputs> inputs()
 {
@@ -67,10 +60,7 @@ static void BM_LevelFrameWithRender(benchmark::State& state)
             benchmark::DoNotOptimize(window->snapshot());
         }));
     }
-    state.counters["p50_ms"] = percentile(frames, 0.5) * 1000;
-    state.counters["p99_ms"] = percentile(frames, 0.99) * 1000;
-    state.counters["p50_of_budget"] = percentile(frames, 0.5) / kFrameBudgetSeconds;
-    state.counters["p99_of_budget"] = percentile(frames, 0.99) / kFrameBudgetSeconds;
+    benchReportFrames(state, frames);
     test->teardown();
     sensors::SimulatedMotion::setShared({});
     hw::HIDEventSystem::setShared({});

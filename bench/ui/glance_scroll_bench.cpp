@@ -9,24 +9,12 @@
 #include <UI/Window.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <bench/support/BenchFrames.h>
 #include <bench/support/BenchTiming.h>
 #include <quicksettings/KPRFGlanceContentView.h>
 #include <quicksettings/KPRFPlatter.h>
 #include <quicksettings/KPRFResources.h>
 #include <vector>
-
-namespace {
-constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    size_t index = std::min(samples.size() - 1, static_cast<size_t>(p * static_cast<double>(samples.size())));
-    return samples[index];
-}
-}
 
 static void BM_GlanceScrollFrame(benchmark::State& state)
 {
@@ -63,10 +51,7 @@ static void BM_GlanceScrollFrame(benchmark::State& state)
         });
         frames.push_back(seconds);
     }
-    state.counters["p50_ms"] = percentile(frames, 0.5) * 1000;
-    state.counters["p99_ms"] = percentile(frames, 0.99) * 1000;
-    state.counters["p50_of_budget"] = percentile(frames, 0.5) / kFrameBudgetSeconds;
-    state.counters["p99_of_budget"] = percentile(frames, 0.99) / kFrameBudgetSeconds;
+    benchReportFrames(state, frames);
     state.counters["platters_drawn"] = static_cast<double>(KPRFPlattersMade() - plattersBefore);
     hw::DeviceAnswers::setShared(nullptr);
     hw::DeviceIdentity::setShared(nullptr);
