@@ -1,5 +1,6 @@
 #include <Hardware/DeviceIdentity.h>
 #include <UI/Application.h>
+#include <UI/NumberFormatter.h>
 #include <Core/NotificationCenter.h>
 #include <UI/Window.h>
 #include <algorithm>
@@ -29,6 +30,14 @@ bool Application::isStoreDemoMode() const
     if (!m_storeDemo)
         m_storeDemo = hw::DeviceIdentity::shared()->isStoreDemo();
     return *m_storeDemo;
+}
+
+UserInterfaceLayoutDirection Application::userInterfaceLayoutDirection() const
+{
+    if (m_layoutDirection)
+        return *m_layoutDirection;
+    const std::string& locale = Locale::current().identifier;
+    return locale.rfind("ar", 0) == 0 ? UserInterfaceLayoutDirection::RightToLeft : UserInterfaceLayoutDirection::LeftToRight;
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const

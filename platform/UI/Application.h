@@ -13,6 +13,9 @@ class Window;
 // preferred text size changes: screens that size their text from it lay out again.
 inline constexpr const char* ContentSizeCategoryDidChangeNotification = "ContentSizeCategoryDidChangeNotification";
 
+// Which way the process's screens read.
+enum class UserInterfaceLayoutDirection { LeftToRight = 0, RightToLeft = 1 };
+
 // The process's UI state: its windows (in order of making), the key window and the status bar.
 class Application {
 public:
@@ -27,6 +30,12 @@ public:
     // The shop's store demonstration mode: read once from the watch's identity, then kept.
     bool isStoreDemoMode() const;
     void setStoreDemoModeForTesting(bool on) { m_storeDemo = on; }   // test seam
+    // Right to left when the current locale's language writes so (Arabic), unless a test set it.
+    UserInterfaceLayoutDirection userInterfaceLayoutDirection() const;
+    void setUserInterfaceLayoutDirectionForTesting(std::optional<UserInterfaceLayoutDirection> direction)
+    {
+        m_layoutDirection = direction;
+    }
     // The wearer's preferred text size ("M" unless set); a change posts ContentSizeCategoryDidChangeNotification.
     const std::string& preferredContentSizeCategory() const { return m_contentSizeCategory; }
     void setPreferredContentSizeCategory(std::string category);
@@ -43,6 +52,7 @@ private:
     double m_statusBarHeight = 19;
     bool m_statusBarHidden = false;
     mutable std::optional<bool> m_storeDemo;
+    std::optional<UserInterfaceLayoutDirection> m_layoutDirection;
     std::string m_contentSizeCategory = "M";
     std::weak_ptr<Window> m_keyWindow;
     std::vector<std::weak_ptr<Window>> m_windows;

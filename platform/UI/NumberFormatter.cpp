@@ -1,3 +1,4 @@
+#include <Core/NotificationCenter.h>
 #include <UI/NumberFormatter.h>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,38 @@ void Locale::setCurrentForTesting(const std::string& identifier)
         currentStorage() = withIdentifier(identifier);
 }
 
+void Locale::setCurrent(const std::string& identifier)
+{
+    setCurrentForTesting(identifier);
+    core::NotificationCenter::defaultCenter()->post(CurrentLocaleDidChangeNotification);
+}
+
+std::string Locale::numberingSystem() const
+{
+    return digits[0] == "0" ? "latn" : "arab";
+}
+
+std::string NumberFormatter::percentSymbol() const
+{
+    std::string out;
+    const std::string& pattern = m_locale.percentPattern;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '#' || pattern[i] == ' ')
+            continue;
+        // U+202F and U+00A0 (the spaces between number and sign) are not part of the sign.
+        if (pattern.compare(i, 3, "\xe2\x80\xaf") == 0) {
+            i += 2;
+            continue;
+        }
+        if (pattern.compare(i, 2, "\xc2\xa0") == 0) {
+            i += 1;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
 std::string NumberFormatter::localizedDigits(const std::string& ascii) const
 {
     std::string out;
@@ -94,7 +127,7 @@ std::string NumberFormatter::stringFromNumber(double value) const
 {
     if (std::isnan(value))
         return "NaN";
-    double shown = m_style == NumberFormatterStyle::Percent ? value * 100 : value;
+    double shown = value * multiplier();
     char buffer[64];
     if (m_style == NumberFormatterStyle::Decimal)
         std::snprintf(buffer, sizeof buffer, "%.3g", shown);
