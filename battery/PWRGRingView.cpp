@@ -46,10 +46,7 @@ void PWRGRingView::setOnColor(std::optional<ui::Color> color)
     if (color == m_onColor)
         return;
     m_onColor = color;
-    if (m_ringWidth > kMinimumRingWidth && m_offColor) {
-        generateImages();
-        setNeedsLayout();
-    }
+    colorChanged(m_offColor);
 }
 
 void PWRGRingView::setOffColor(std::optional<ui::Color> color)
@@ -57,7 +54,12 @@ void PWRGRingView::setOffColor(std::optional<ui::Color> color)
     if (color == m_offColor)
         return;
     m_offColor = color;
-    if (m_ringWidth > kMinimumRingWidth && m_onColor) {
+    colorChanged(m_onColor);
+}
+
+void PWRGRingView::colorChanged(const std::optional<ui::Color>& otherColor)
+{
+    if (m_ringWidth > kMinimumRingWidth && otherColor) {
         generateImages();
         setNeedsLayout();
     }

@@ -36,6 +36,7 @@ public:
     uint64_t imagesDrawn() const { return m_imagesDrawn; }
 
 private:
+    void colorChanged(const std::optional<ui::Color>& otherColor);
     void generateImages();
     std::shared_ptr<ui::Image> generateImageForPercentage(double fraction);
 

@@ -491,6 +491,18 @@ void PWRGUIActionSlider::updateAllTrackMasks()
     m_cachedTrackMaskWidth = m_trackBackgroundView->bounds().width();
 }
 
+std::function<void(bool)> PWRGUIActionSlider::animationFinished(std::weak_ptr<PWRGUIActionSlider> weak)
+{
+    // Back to the bitmap masks, made at the next layout pass.
+    return [weak](bool) {
+        if (auto s = weak.lock()) {
+            s->m_animating = false;
+            s->m_cachedTrackMaskWidth = 0;
+            s->setNeedsLayout();
+        }
+    };
+}
+
 // ---- Sliding ---------------------------------------------------------------------------------------------------
 
 void PWRGUIActionSlider::handleSlide(const SlideSample& sample)
@@ -568,13 +580,7 @@ void PWRGUIActionSlider::slideCompleted(bool completed)
             if (auto d = delegate())
                 d->actionSliderDidUpdateSlideWithValue(*this, m_knobPosition);
         },
-        [weak](bool) {
-            if (auto s = weak.lock()) {
-                s->m_animating = false;
-                s->m_cachedTrackMaskWidth = 0;
-                s->setNeedsLayout();
-            }
-        });
+        animationFinished(weak));
     if (!completed)
         core::DispatchQueue::main()->after(kTrackLabelDelay, [weak] {
             if (auto s = weak.lock())
@@ -647,13 +653,7 @@ void PWRGUIActionSlider::openTrackAnimated(bool animated)
             setNeedsLayout();
             layoutIfNeeded();
         },
-        [weak](bool) {
-            if (auto s = weak.lock()) {
-                s->m_animating = false;
-                s->m_cachedTrackMaskWidth = 0;
-                s->setNeedsLayout();
-            }
-        });
+        animationFinished(weak));
     core::DispatchQueue::main()->after(kTrackLabelDelay, [weak] {
         if (auto s = weak.lock())
             s->showTrackLabel();
@@ -680,11 +680,5 @@ void PWRGUIActionSlider::closeTrackAnimated(bool animated)
             setNeedsLayout();
             layoutIfNeeded();
         },
-        [weak](bool) {
-            if (auto s = weak.lock()) {
-                s->m_animating = false;
-                s->m_cachedTrackMaskWidth = 0;
-                s->setNeedsLayout();
-            }
-        });
+        animationFinished(weak));
 }

@@ -8,6 +8,7 @@
 #include <UI/Path.h>
 #include <battery/MRLUIActionSliderTrackComponentView.h>
 #include <battery/PWRGUIActionSliderDelegate.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -135,6 +136,7 @@ protected:
 
 private:
     void slideCompleted(bool completed);
+    static std::function<void(bool)> animationFinished(std::weak_ptr<PWRGUIActionSlider> weak);
     void setMaskPath(const ui::Path& path, ui::View& view);
     void setMaskFromImage(const std::shared_ptr<ui::Image>& image, ui::View& view);
     std::shared_ptr<ui::Label> makeTrackLabel();

@@ -179,3 +179,40 @@ function(orrin_shell_bundle name)
   file(WRITE ${B_DIRECTORY}/manifest.json
     "{\"name\": \"${name}\", \"kind\": \"${B_KIND}\", \"entry\": \"${B_ENTRY}\", \"library\": \"${name}.so\"}\n")
 endfunction()
+
+# orrin_shell_bundle_resources(Name DIRECTORY dir GENERATOR source FIRST file)
+# A shell bundle's resources: NameImages (built from GENERATOR, linked with UI) draws the bundle's images into
+# DIRECTORY/Resources at build time (FIRST is one file it writes), and Resources/Localizable.strings.json beside
+# the bundle's sources is copied there. The target NameResources stands for both; the bundle depends on it.
+function(orrin_shell_bundle_resources name)
+  cmake_parse_arguments(R "" "DIRECTORY;GENERATOR;FIRST" "" ${ARGN})
+  set(tool ${name}Images)
+  add_executable(${tool} ${R_GENERATOR})
+  orrin_target_defaults(${tool})
+  target_link_libraries(${tool} PRIVATE UI)
+  set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  set(strings ${CMAKE_CURRENT_SOURCE_DIR}/Resources/Localizable.strings.json)
+  add_custom_command(OUTPUT ${R_DIRECTORY}/Resources/${R_FIRST} ${R_DIRECTORY}/Resources/Localizable.strings.json
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${R_DIRECTORY}/Resources
+    COMMAND ${tool} ${R_DIRECTORY}/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${strings} ${R_DIRECTORY}/Resources/Localizable.strings.json
+    DEPENDS ${tool} ${strings}
+    COMMENT "${name} resources")
+  add_custom_target(${name}Resources ALL DEPENDS ${R_DIRECTORY}/Resources/${R_FIRST})
+  add_dependencies(${name} ${name}Resources)
+endfunction()
+
+# orrin_bundle_tests(Name CODE objlib): every *_test.cpp of the folder as the test Name_<file>, linked with the
+# bundle's code and built after its resources.
+function(orrin_bundle_tests name)
+  cmake_parse_arguments(T "" "CODE" "" ${ARGN})
+  if(NOT ORRIN_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(f IN LISTS tests)
+    get_filename_component(base ${f} NAME_WE)
+    orrin_gtest(${name}_${base} SOURCES ${f} LINKS ${T_CODE})
+    add_dependencies(${name}_${base} ${name}Resources)
+  endforeach()
+endfunction()

@@ -22,26 +22,11 @@ bool write(const std::string& folder, const std::string& file, ui::Size size, co
     return image && image->writePNG(folder + "/" + file);
 }
 
-ui::Path polygon(std::initializer_list<ui::Point> points)
-{
-    ui::Path path;
-    bool first = true;
-    for (auto p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    path.close();
-    return path;
-}
-
 // A lightning bolt filling the box.
 ui::Path bolt(const ui::Rect& r)
 {
     auto at = [&](double fx, double fy) { return ui::Point{r.x() + r.width() * fx, r.y() + r.height() * fy}; };
-    return polygon({at(0.62, 0), at(0.1, 0.58), at(0.46, 0.58), at(0.36, 1), at(0.9, 0.4), at(0.54, 0.4)});
+    return ui::Path::polygon({at(0.62, 0), at(0.1, 0.58), at(0.46, 0.58), at(0.36, 1), at(0.9, 0.4), at(0.54, 0.4)});
 }
 
 // An earbud: a round head with a stem, facing left or right.

@@ -99,6 +99,16 @@ void Path::curveTo(Point c1, Point c2, Point end)
     m_current = end;
 }
 
+Path Path::polygon(const std::vector<Point>& points)
+{
+    Path path;
+    if (points.empty())
+        return path;
+    path.addLines(points);
+    path.close();
+    return path;
+}
+
 void Path::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise)
 {
     // On screen (y down) growing angles turn clockwise. Sweep is positive for clockwise arcs.

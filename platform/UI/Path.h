@@ -23,6 +23,7 @@ public:
     static Path ellipse(const Rect& r);
     static Path roundedRect(const Rect& r, double cornerRadius);
     static Path arc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
+    static Path polygon(const std::vector<Point>& points);   // the points joined by lines, closed
 
     void moveTo(Point p);
     void lineTo(Point p);   // a line with no current point starts a sub-path there

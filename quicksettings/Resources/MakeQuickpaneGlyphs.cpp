@@ -24,24 +24,9 @@ bool write(const std::string& folder, const std::string& name, ui::Size size, co
     return image && image->writePNG(folder + "/" + name + "@2x.png");
 }
 
-ui::Path polygon(std::initializer_list<ui::Point> points)
-{
-    ui::Path path;
-    bool first = true;
-    for (auto p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    path.close();
-    return path;
-}
-
 void airplane(ui::GraphicsContext& c)
 {
-    c.fillPath(polygon({{11, 1}, {13, 1}, {13.5, 8}, {22, 13}, {22, 15}, {13.5, 12.5}, {13, 19}, {16, 21.5},
+    c.fillPath(ui::Path::polygon({{11, 1}, {13, 1}, {13.5, 8}, {22, 13}, {22, 15}, {13.5, 12.5}, {13, 19}, {16, 21.5},
                         {16, 23}, {12, 22}, {8, 23}, {8, 21.5}, {11, 19}, {10.5, 12.5}, {2, 15}, {2, 13},
                         {10.5, 8}}));
 }
@@ -54,7 +39,7 @@ void lock(ui::GraphicsContext& c)
 
 void waterLock(ui::GraphicsContext& c)
 {
-    c.fillPath(polygon({{12, 2}, {18, 12}, {12, 22}, {6, 12}}));
+    c.fillPath(ui::Path::polygon({{12, 2}, {18, 12}, {12, 22}, {6, 12}}));
     c.fillEllipse({6, 9, 12, 13});
 }
 
@@ -80,7 +65,7 @@ void moon(ui::GraphicsContext& c)
 
 void bell(ui::GraphicsContext& c)
 {
-    c.fillPath(polygon({{12, 2}, {18, 8}, {18, 16}, {21, 19}, {3, 19}, {6, 16}, {6, 8}}));
+    c.fillPath(ui::Path::polygon({{12, 2}, {18, 8}, {18, 16}, {21, 19}, {3, 19}, {6, 16}, {6, 8}}));
     c.fillEllipse({10, 19, 4, 4});
 }
 
@@ -88,7 +73,7 @@ void bellOff(ui::GraphicsContext& c)
 {
     bell(c);
     c.setLineWidth(2.5);
-    c.strokePath(polygon({{3, 3}, {21, 21}}));
+    c.strokePath(ui::Path::polygon({{3, 3}, {21, 21}}));
 }
 
 void ping(ui::GraphicsContext& c)
@@ -112,13 +97,13 @@ void record(ui::GraphicsContext& c)
 
 void kolvu(ui::GraphicsContext& c)
 {
-    c.strokePath(polygon({{2, 12}, {7, 12}, {10, 4}, {14, 20}, {17, 12}, {22, 12}}));
+    c.strokePath(ui::Path::polygon({{2, 12}, {7, 12}, {10, 4}, {14, 20}, {17, 12}, {22, 12}}));
 }
 
 void beamora(ui::GraphicsContext& c, double size)
 {
     double s = size / 24;
-    c.fillPath(polygon({{4 * s, 20 * s}, {20 * s, 20 * s}, {12 * s, 11 * s}}));
+    c.fillPath(ui::Path::polygon({{4 * s, 20 * s}, {20 * s, 20 * s}, {12 * s, 11 * s}}));
     c.strokePath(ui::Path::arc({12 * s, 11 * s}, 8 * s, M_PI + 0.5, 2 * M_PI - 0.5, false));
 }
 
@@ -127,7 +112,7 @@ void phone(ui::GraphicsContext& c, bool crossed)
     c.fillPath(ui::Path::roundedRect({3, 0, 8, 14}, 1.5));
     if (crossed) {
         c.setLineWidth(1.5);
-        c.strokePath(polygon({{1, 1}, {13, 13}}));
+        c.strokePath(ui::Path::polygon({{1, 1}, {13, 13}}));
     }
 }
 
