@@ -1,4 +1,5 @@
 #include <Core/VirtualClock.h>
+#include <Diagnostics/Shared/Views/CWDeviceVariant.h>
 #include <Hardware/MultitouchController.h>
 #include <Services/SystemSounds.h>
 #include <Testery/Common/testing/DAAlertChoice.h>
@@ -350,10 +351,59 @@ TEST(Pressel, CheckMarkOffsetsAndLabelPlace)
             EXPECT_DOUBLE_EQ(points[i].y, c.points[i].y) << c.ratio << " " << i;
         }
     }
+    for (int64_t variant : {0, 1}) {
+        CWDeviceVariant::setVariantForTesting(variant);
+        PresselHarness h;
+        h.run(PresselHarness::inputs({100}, 3, 3));
+        h.window->layoutIfNeeded();
+        double offset = h.test->statusLabel()->frame().maxY() - h.test->topLayoutGuide()->layoutFrame().maxY();
+        EXPECT_DOUBLE_EQ(offset, variant == 0 ? 38.0 : 42.5) << "variant " << variant;
+        EXPECT_NEAR(h.test->statusLabel()->center().x, h.test->view()->bounds().width() / 2, 1e-6);
+    }
+    CWDeviceVariant::setVariantForTesting(std::nullopt);
+}
+
+TEST(Pressel, ConfigurationAndTargetEventsForTheWearer)
+{
     PresselHarness h;
-    h.run(PresselHarness::inputs({100}, 3, 3));
-    h.window->layoutIfNeeded();
-    double offset = h.test->statusLabel()->frame().maxY() - h.test->topLayoutGuide()->layoutFrame().maxY();
-    EXPECT_DOUBLE_EQ(offset, PresselViewController::labelBottomOffset());
-    EXPECT_NEAR(h.test->statusLabel()->center().x, h.test->view()->bounds().width() / 2, 1e-6);
+    h.test->setRandom([](uint64_t bound) { return bound - 1; });
+    auto in = PresselHarness::inputs({100, 200}, 1, 3);
+    ASSERT_TRUE(in->validateAndInitializeParameters({{"pressurePoints", core::Array{100, 200}},
+                                                     {"presselSensitivityText", "Press harder"},
+                                                     {"randomizeCoordinates", true}}));
+    h.run(in);
+    auto records = VBTestAutomation::sharedInstance()->records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, "configuration");
+    const std::vector<std::string> keys{"startingCircleRatio", "endingCircleRatio", "gridRows", "gridColumns",
+                                        "pressurePoints", "presselSensitivityText", "randomizeCoordinates",
+                                        "hapticFeedback", "gridIndexes", "noInputTimeout", "partialInputTimeout"};
+    EXPECT_EQ(records[0].info.keys(), keys);
+    EXPECT_EQ(*records[0].info.find("gridIndexes"), core::Value(core::Array{2, 0, 1})) << "the shuffled order";
+    const auto& first = records[1].info;
+    EXPECT_EQ(first.keys(), (std::vector<std::string>{"x", "y", "radius", "pressure"}));
+    EXPECT_FLOAT_EQ(static_cast<float>(first.find("x")->doubleValue()), 184.0f / 3 * 2.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(first.find("y")->doubleValue()), 112.0f);
+    EXPECT_NEAR(first.find("radius")->doubleValue(), 184 * 0.5 / 3 * 0.3, 1e-5);
+    EXPECT_EQ(first.find("pressure")->integerValue(), 100);
+    h.reach();
+    h.waitForNext();
+    records = VBTestAutomation::sharedInstance()->records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].info.find("pressure")->integerValue(), 200) << "the next point of the same target";
+    EXPECT_EQ(records[2].info.find("x")->doubleValue(), first.find("x")->doubleValue());
+}
+
+TEST(Pressel, RetryReturnsTheRingToItsColourForTheCurrentRatio)
+{
+    PresselHarness h;
+    h.run(PresselHarness::inputs({100}, 1, 1, 2));
+    const auto& ring = h.test->presselRingView();
+    auto starting = ring->circle()->fillColor();
+    h.time.advance(2.1);
+    EXPECT_EQ(ring->circle()->fillColor(), ring->ringFailedColor().withAlpha(1));
+    h.time.advance(0.6);
+    h.choose(0);
+    EXPECT_EQ(ring->circle()->fillColor(), starting);
+    EXPECT_EQ(ring->ringCenter(), h.m().testCoordinate(0));
 }
