@@ -24,7 +24,11 @@ struct ScriptedRadio {
     }
     ~ScriptedRadio()
     {
+        // The scan's last events (its detach) are handled before the scanner goes, so none is left to run
+        // while the process exits.
+        stack->settleDeliveries();
         OSDBluetooth::resetSharedInstanceForTesting();
+        stack->settleDeliveries();
         BluetoothStack::setShared(nullptr);
     }
     std::shared_ptr<BluetoothStack> stack;

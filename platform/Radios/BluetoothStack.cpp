@@ -175,6 +175,16 @@ bool BluetoothStack::isValidLocked(const BTDiscoveryAgentHandle& agent) const
 
 void BluetoothStack::deliver(const BTSessionHandle& session, double delay, std::function<void()> block)
 {
+    {
+        std::lock_guard lock(m_queuesMutex);
+        bool known = false;
+        for (const auto& weak : m_queues)
+            known |= weak.lock() == session->queue;
+        if (!known) {
+            std::erase_if(m_queues, [](const auto& weak) { return weak.expired(); });
+            m_queues.push_back(session->queue);
+        }
+    }
     if (delay > 0)
         session->queue->after(delay, std::move(block));
     else
@@ -200,6 +210,19 @@ int32_t BluetoothStack::sessionAttach(const std::string& name, BTSessionCallback
             session->callbacks.sessionEvent(session, BT_SESSION_ATTACHED, 0, session->userData.lock());
         });
     return kBTSuccess;
+}
+
+void BluetoothStack::settleDeliveries()
+{
+    std::vector<std::shared_ptr<core::DispatchQueue>> queues;
+    {
+        std::lock_guard lock(m_queuesMutex);
+        for (const auto& weak : m_queues)
+            if (auto queue = weak.lock())
+                queues.push_back(queue);
+    }
+    for (const auto& queue : queues)
+        queue->sync([] {});
 }
 
 int32_t BluetoothStack::sessionDetach(const BTSessionHandle& session)

@@ -139,6 +139,9 @@ public:
     std::vector<uint32_t> powerRequests() const;   // every accepted set, in order
     int attachedSessions() const;
     bool isScanning() const;
+    // Waits until every event already handed to a client's queue has been handled (a test ends only once the
+    // events its last calls caused are in; delayed ones still to come are not waited for).
+    void settleDeliveries();
 
 private:
     void deliver(const BTSessionHandle& session, double delay, std::function<void()> block);
@@ -156,6 +159,8 @@ private:
     std::vector<BTSessionHandle> m_sessions;          // attached
     std::vector<std::weak_ptr<BTDiscoveryAgentImpl>> m_agents;
     uint64_t m_nextScan = 1;
+    std::mutex m_queuesMutex;   // taken with or without m_mutex held, never the other way round
+    std::vector<std::weak_ptr<core::DispatchQueue>> m_queues;   // every queue events went to
 };
 
 }
