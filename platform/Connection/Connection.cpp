@@ -4,6 +4,7 @@
 #include <Core/Log.h>
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
+#include <Core/Wire.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -247,15 +248,16 @@ void Connection::deliverFrames()
     while (!m_readingPaused && !m_invalidatedHere) {
         core::Value value;
         core::ErrorPtr error;
-        auto status = m_reader.next(value, &error);
-        if (status == FrameReader::Status::NeedMore)
+        auto status = m_pieces.next(m_reader, value, &error);
+        if (status == FramePieces::Status::NeedMore)
             return;
-        if (status == FrameReader::Status::Failed) {
+        if (status == FramePieces::Status::Failed) {
             auto self = shared_from_this();
             std::string why = error->localizedDescription();
             // Not under the read lock: failing takes the connection's other locks.
             core::DispatchQueue::global()->async([self, why] { self->fail(Malformed, why); });
             m_readingPaused = true;
+            m_streamFailed = true;
             return;
         }
         auto self = shared_from_this();
@@ -274,7 +276,7 @@ void Connection::frameHandled()
     {
         std::lock_guard lock(m_readMutex);
         --m_queuedFrames;
-        if (m_readingPaused && m_queuedFrames <= kMaxQueuedFrames / 2 && !m_reader.failed()) {
+        if (m_readingPaused && m_queuedFrames <= kMaxQueuedFrames / 2 && !m_streamFailed) {
             m_readingPaused = false;
             resumed = true;
             deliverFrames();   // whole frames may already wait in the reader
@@ -299,9 +301,12 @@ void Connection::flush()
             failed = true;
         else
             m_outgoingStart += static_cast<size_t>(n);
+        while (!m_messageEnds.empty() && m_messageEnds.front() <= m_outgoingStart)
+            m_messageEnds.pop_front();
         if (m_outgoingStart == m_outgoing.size()) {
             m_outgoing.clear();
             m_outgoingStart = 0;
+            m_messageEnds.clear();
         }
     }
     if (failed)
@@ -392,7 +397,12 @@ void Connection::call(const std::string& operation, core::Array arguments, Respo
 
 bool Connection::send(const Message& message)
 {
-    std::vector<uint8_t> frame = FrameReader::encode(message.toValue());
+    std::vector<uint8_t> frame = m_pieces.frames(core::Wire::encode(message.toValue()));
+    if (frame.empty()) {
+        connectionLog().error("Not sending %@ to %@: its message is over %@ bytes", message.operation, m_serviceName,
+                              static_cast<uint64_t>(FramePieces::kMaxJoinedBytes));
+        return false;
+    }
     int fd;
     {
         std::lock_guard lock(m_mutex);
@@ -412,10 +422,13 @@ bool Connection::send(const Message& message)
                 done = static_cast<size_t>(n);
         }
         if (!failed && done < frame.size()) {
-            if (m_outgoing.size() - m_outgoingStart > kMaxQueuedBytes) {
+            // The message being written may be of any size we chose to send; what waits behind it is bounded.
+            const size_t writing = m_messageEnds.empty() ? 0 : m_messageEnds.front() - m_outgoingStart;
+            if (m_outgoing.size() - m_outgoingStart - writing > kMaxQueuedBytes) {
                 overflow = true;
             } else {
                 m_outgoing.insert(m_outgoing.end(), frame.begin() + static_cast<ptrdiff_t>(done), frame.end());
+                m_messageEnds.push_back(m_outgoing.size());
                 waiting = true;
             }
         }

@@ -1,5 +1,6 @@
 // platform/Connection/Connection.h
 #pragma once
+#include <Connection/FramePieces.h>
 #include <Connection/FrameReader.h>
 #include <Connection/Message.h>
 #include <Connection/PeerCredentials.h>
@@ -9,6 +10,7 @@
 #include <Core/Value.h>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,9 +36,15 @@ namespace ipc {
 // Once resumed, a connection keeps itself alive until it is invalidated (the peer's calls reach it even when
 // nobody else holds it). The socket is served by the process's SocketLoop, never by a thread of its own, and
 // never blocks: what the
-// peer does not read yet waits in the connection, up to kMaxQueuedBytes (beyond that the connection is closed:
-// a peer that sends without reading cannot grow us without limit), and reading pauses while kMaxQueuedFrames
+// peer does not read yet waits in the connection, up to kMaxQueuedBytes behind the message being written (beyond
+// that the connection is closed: a peer that sends without reading cannot grow us without limit), and reading pauses while kMaxQueuedFrames
 // received frames wait for their handlers.
+//
+// A message whose encoding is over one frame (FrameReader::kMaxFrameBytes, a long log's test result) goes as
+// consecutive piece frames {"kind": "piece", "bytes": ..., "last": ...} (FramePieces), up to
+// FramePieces::kMaxJoinedBytes; smaller messages are single frames as before. Pieces that do not join into a
+// message invalidate the connection like any malformed frame; a message over the limit is not sent (the call
+// fails with WriteFailed).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     static constexpr const char* kErrorDomain = "ipc.connection";
@@ -112,11 +120,14 @@ private:
     std::shared_ptr<Connection> m_keptOpen;   // a resumed connection lives until it is invalidated
     std::mutex m_readMutex;            // the frame reader and the count of frames waiting for handlers
     FrameReader m_reader;
+    FramePieces m_pieces{"kind", "piece"};
     size_t m_queuedFrames = 0;
     bool m_readingPaused = false;
+    bool m_streamFailed = false;       // a bad frame or bad pieces: nothing more is read
     std::mutex m_writeMutex;           // what waits to be written
     std::vector<uint8_t> m_outgoing;
     size_t m_outgoingStart = 0;
+    std::deque<size_t> m_messageEnds;  // where each waiting message ends in m_outgoing
     std::mutex m_interestMutex;
 };
 

@@ -2,6 +2,7 @@
 #include <Connection/Listener.h>
 #include <Core/Semaphore.h>
 #include <Core/TemporaryWatchRoot.h>
+#include <Core/Wire.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -142,6 +143,28 @@ TEST(Connection, CallsWithAndWithoutReply)
     client->invalidate();
 }
 
+TEST(Connection, MessagesOverAFrameCrossInPiecesBothWays)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service;
+    auto client = Connection::create("test.echo", PeerRequirement::sameUser());
+    client->resume();
+    // A 40 MB result: over the 16 MiB frame, so it goes as pieces to the service and back again in its reply.
+    const core::Array big{7, core::Dictionary{{"log", std::string(40'000'000, 'L')}}};
+    Answer bigAnswer, smallAnswer;
+    client->call("sendTestResult", big, bigAnswer.handler());
+    client->call("echo", core::Array{"small"}, smallAnswer.handler());
+    ASSERT_TRUE(waitFor(bigAnswer.done));
+    ASSERT_TRUE(waitFor(smallAnswer.done));
+    ASSERT_FALSE(bigAnswer.error) << bigAnswer.error->description();
+    EXPECT_TRUE(bigAnswer.reply == big);
+    EXPECT_EQ(smallAnswer.reply, (core::Array{"small"}));
+    EXPECT_TRUE(client->isValid());
+    std::lock_guard lock(service.mutex);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"sendTestResult", "echo"}));
+    client->invalidate();
+}
+
 TEST(Connection, TheServiceCallsBackTheClient)
 {
     core::TemporaryWatchRoot root;
@@ -228,10 +251,25 @@ TEST(Connection, GarbageClosesOnlyThatConnection)
         std::vector<uint8_t> bytes;
     };
     auto notAMessage = ipc::FrameReader::encode(core::Value("just a string"));
+    auto piece = [](core::Value bytes, bool last) {
+        return ipc::FrameReader::encode(core::Dictionary{{"kind", "piece"}, {"bytes", bytes}, {"last", last}});
+    };
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    ipc::Message call;
+    call.operation = "echo";
+    call.wantsReply = false;
+    const auto callWire = core::Wire::encode(call.toValue());
     const Case cases[] = {
         {"undecodable frame", {0, 0, 0, 3, 0xff, 0xff, 0xff}},
         {"huge length", {0x7f, 0xff, 0xff, 0xff}},
         {"value that is no message", notAMessage},
+        {"a piece that is not data", piece("text", true)},
+        {"pieces that do not decode", piece(core::Data(std::vector<uint8_t>{0xff, 0x01}), true)},
+        {"a message between the pieces of another",
+         join(piece(core::Data(callWire), false), ipc::FrameReader::encode(call.toValue()))},
     };
     size_t expected = 0;
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // platform/Vexkit/VKChannel.h
 #pragma once
+#include <Connection/FramePieces.h>
 #include <Connection/FrameReader.h>
 #include <Core/Error.h>
 #include <Core/TempFiles.h>
@@ -21,8 +22,8 @@
 class VKChannel {
 public:
     static constexpr size_t kMaxMessageBytes = 16u << 20;       // one frame
-    static constexpr size_t kPieceBytes = 8u << 20;             // the bytes of one piece
-    static constexpr size_t kMaxAssembledBytes = 1024u << 20;   // one message sent in pieces
+    static constexpr size_t kPieceBytes = ipc::FramePieces::kPieceBytes;              // the bytes of one piece
+    static constexpr size_t kMaxAssembledBytes = ipc::FramePieces::kMaxJoinedBytes;   // one message in pieces
     static constexpr const char* kPieceType = "vk.piece";
 
     enum class Status { Message, Closed, Failed };
@@ -42,12 +43,9 @@ public:
 
 private:
     bool sendBytes(const uint8_t* bytes, size_t size);   // under m_sendMutex
-    bool sendFrame(const std::vector<uint8_t>& wire);     // under m_sendMutex
-    // A piece taken in; true with `message` set once the last one came.
-    Status takePiece(const core::Dictionary& piece, core::Value& message, bool& complete, core::ErrorPtr* error);
 
     core::FileDescriptor m_fd;
     std::mutex m_sendMutex;
     ipc::FrameReader m_reader{kMaxMessageBytes};
-    std::vector<uint8_t> m_assembling;   // pieces of a message so far
+    ipc::FramePieces m_pieces{"type", kPieceType};   // pieces of a message so far (the reader's)
 };

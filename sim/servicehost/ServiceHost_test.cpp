@@ -33,9 +33,9 @@ public:
         });
         return answered->wait(core::Deadline::after(10)) && taken;
     }
-    void sendResult(core::Value testId, core::Array files)
+    void sendResult(core::Value testId, core::Array files, core::Dictionary data = {})
     {
-        m_link->call("sendTestResult", core::Array{testId, 0, 1.0, core::Dictionary(), files});
+        m_link->call("sendTestResult", core::Array{testId, 0, 1.0, data, files});
     }
 
 private:
@@ -102,4 +102,39 @@ TEST(ServiceHost, TestIdentifiersAreIntegersAndOnlyFilesTrulyInsideTheWatchAreCo
     std::string line;
     std::getline(copy, line);
     EXPECT_EQ(line, "result");
+}
+
+TEST(ServiceHost, AResultOverOneFrameArrivesWhole)
+{
+    core::TemporaryWatchRoot root;
+    const fs::path scratch = fs::path(root.hostPath()) / "host-side";
+    fs::create_directories(scratch);
+    core::ErrorPtr error;
+    auto scenario = Scenario::fromJson(R"({"name": "long-log", "steps": [
+        {"do": "waitForResult", "testId": 2386, "timeout": 20}]})", &error);
+    ASSERT_TRUE(scenario) << error->description();
+    auto host = ServiceHost::create(*scenario, (scratch / "report.json").string(), &error);
+    ASSERT_TRUE(host) << error->description();
+    host->resume();
+    bool played = false;
+    auto player = core::Thread::create("player", [&] { played = host->play(20); });
+
+    // A long log's result: 40 MB, over the link's 16 MiB frames.
+    const std::string records(40'000'000, 'p');
+    HostilePeer peer;
+    ASSERT_TRUE(peer.enroll());
+    peer.sendResult(2386, {}, core::Dictionary{{"records", records}});
+    player->join();
+    EXPECT_TRUE(played);
+    host->stop();
+
+    const core::Value results = host->report().get("results").value_or(core::Value());
+    ASSERT_TRUE(results.ifArray());
+    ASSERT_EQ(results.ifArray()->size(), 1u);
+    const core::Value data = (*results.ifArray())[0].ifDictionary()->get("data").value_or(core::Value());
+    ASSERT_TRUE(data.ifDictionary());
+    const core::Value* kept = data.ifDictionary()->find("records");
+    ASSERT_TRUE(kept && kept->ifString());
+    EXPECT_EQ(kept->ifString()->size(), records.size());
+    EXPECT_TRUE(*kept->ifString() == records);
 }
