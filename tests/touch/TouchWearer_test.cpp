@@ -80,3 +80,19 @@ TEST(TouchWearer, TouchAccuracyScriptsGiveTheirStatus)
     for (const auto& c : cases)
         check(c);
 }
+
+TEST(TouchWearer, TouchResponseScriptsGiveTheirStatus)
+{
+    const std::vector<std::string> power{"--param", "connectedToPowerRequired=true"};
+    const std::vector<std::string> quick{"--param", "noInputTimeout=1.5"};
+    const Case cases[] = {
+        {"3903-pass", "3903", "watch-regular", "3903-pass.json", {}, "status: 0", "\"missedRegions\": []", 1, 12},
+        {"3903-pass-compact", "3903", "watch-compact", "3903-pass.json", {}, "status: 0", "\"missedRegions\": []", 1, 12},
+        {"3903-fail", "3903", "watch-regular", "3903-fail.json", {}, "status: 1", "\"width\": 54.0", 9, 4},
+        {"3903-silent", "3903", "watch-regular", "3903-silent.json", quick, "status: 1", "\"width\": 54.0", 12, 2},
+        {"3903-silent-compact", "3903", "watch-compact", "3903-silent.json", quick, "status: 1", "\"width\": 54.0", 12, 2},
+        {"3903-off-power", "3903", "watch-regular", "3903-pass.json", power, "status: -2", "\"missedRegions\"", 0, 0},
+    };
+    for (const auto& c : cases)
+        check(c);
+}
