@@ -7,6 +7,7 @@
 #include <Merrow/MRLSDeviceOrientation.h>
 #include <Merrow/MRLSViewOnWakeService.h>
 #include <Zestor/ZUICNavigationController.h>
+#include <Zestor/ZUICUserNotificationAlertPresenter.h>
 
 namespace {
 
@@ -36,6 +37,8 @@ bool CWAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication&, c
     m_mainViewController = CWViewController::create(std::static_pointer_cast<CWAppDelegate>(shared_from_this()));
     m_window->setRootViewController(ZUICNavigationController::initWithRootViewController(m_mainViewController));
     m_window->makeKeyAndVisible();
+    // The app's alerts (the skip alert) show on its screen, above the test's, and take the wearer's answer.
+    m_alertPresenter = ZUICUserNotificationAlertPresenter::install();
     return true;
 }
 

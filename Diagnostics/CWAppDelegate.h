@@ -13,6 +13,7 @@
 #include <vector>
 
 class CWViewController;
+class ZUICUserNotificationAlertPresenter;
 
 // Checkwell's application delegate: at launch it makes the window, takes over the hardware buttons,
 // suppresses system alerts but the shell's shutdown alert and its own, asks to be shown on wake, keeps the
@@ -63,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<ZUICUserNotificationAlertPresenter> m_alertPresenter;
     std::shared_ptr<MRLSBacklightAssertion> m_backlightAssertion;
     std::shared_ptr<RVSProcessAssertion> m_processAssertion;
     std::shared_ptr<RVSProcessAssertion> m_unboundedSuspendAssertion;

@@ -243,6 +243,22 @@ TEST_F(RenderTest, ScreenshotsAreTakenWhenTheMainRunLoopGoesIdle)
         if (entry.path().extension() == ".at-rest")
             std::ifstream(entry.path()) >> restingOn;
     EXPECT_EQ(restingOn, 2);
+
+    // The same program run again into the folder numbers on after the pictures there: nothing is overwritten.
+    std::string firstRun = Screenshots::shared().lastPath();
+    Screenshots::resetShared();
+    Screenshots::shared().setFolder(pattern);
+    loop->setIdleObserver([] { Screenshots::shared().mainRunLoopDidGoIdle(); });
+    loop->performBlock([&] { box->setBackgroundColor(Color::whiteColor()); });
+    runUntilIdle();
+    ASSERT_EQ(Screenshots::shared().count(), 1u);
+    const std::string second = Screenshots::shared().lastPath();
+    EXPECT_EQ(second.substr(second.size() - 9), "-0003.png") << second;
+    EXPECT_EQ(firstRun.substr(firstRun.size() - 9), "-0002.png") << firstRun;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern))
+        if (entry.path().extension() == ".at-rest")
+            std::ifstream(entry.path()) >> restingOn;
+    EXPECT_EQ(restingOn, 3);
     loop->setIdleObserver({});
     Screenshots::resetShared();
     std::filesystem::remove_all(pattern);

@@ -6,6 +6,7 @@
 #include <UI/Layer.h>
 #include <UI/Renderer.h>
 #include <UI/Screenshots.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -52,9 +53,21 @@ Screenshots::Screenshots() : m_prefix(programName())
 void Screenshots::setFolder(std::string folder)
 {
     m_folder = std::move(folder);
+    m_firstNumber = 1;
     if (!m_folder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(m_folder, ec);
+        // "<prefix>-<NNNN>.png" left by an earlier run of this program: number on after the last.
+        const std::string start = m_prefix + "-";
+        for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() != start.size() + 8 || name.compare(0, start.size(), start) != 0 ||
+                name.compare(name.size() - 4, 4, ".png") != 0)
+                continue;
+            const std::string digits = name.substr(start.size(), 4);
+            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                m_firstNumber = std::max(m_firstNumber, static_cast<unsigned>(std::stoul(digits)) + 1);
+        }
     }
     m_lastChange = UINT64_MAX;
 }
@@ -79,7 +92,8 @@ void Screenshots::mainRunLoopDidGoIdle()
     if (AnimationEngine::shared().hasRunningAnimations() || m_restMarked == static_cast<int64_t>(m_count))
         return;
     m_restMarked = m_count;
-    std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios_base::trunc) << m_count << "\n";
+    std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios_base::trunc)
+        << m_firstNumber + m_count - 1 << "\n";
 }
 
 void Screenshots::settle()
@@ -99,7 +113,7 @@ void Screenshots::settle()
     if (m_count > 0 && hash == m_lastHash)
         return;
     char name[64];
-    std::snprintf(name, sizeof name, "-%04u.png", m_count + 1);
+    std::snprintf(name, sizeof name, "-%04u.png", m_firstNumber + m_count);
     std::string path = (std::filesystem::path(m_folder) / (m_prefix + name)).string();
     if (image->writePNG(path)) {
         m_lastHash = hash;

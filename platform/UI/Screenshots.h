@@ -13,7 +13,8 @@ class Image;
 // nothing is left to run after that (the layout settled) and anything changed since the last picture, the
 // screen is rendered and written when it differs from the last one ("<program>-<NNNN>.png"). A screen built in
 // several steps (blocks queued one after another) is pictured once, when it is built. When nothing animates
-// either, "<program>.at-rest" holds the number of the last picture: the screen is at rest.
+// either, "<program>.at-rest" holds the number of the last picture: the screen is at rest. A program run again
+// into the same folder (a test started twice in a session) numbers on after the pictures already there.
 class Screenshots {
 public:
     static Screenshots& shared();
@@ -39,6 +40,7 @@ private:
     uint64_t m_lastChange = UINT64_MAX;
     uint64_t m_lastHash = 0;
     unsigned m_count = 0;
+    unsigned m_firstNumber = 1;   // the number of this process's first picture
     std::string m_lastPath;
     bool m_busy = false;
     bool m_attached = false;

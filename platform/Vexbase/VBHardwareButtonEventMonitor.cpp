@@ -60,7 +60,7 @@ void VBHardwareButtonEventMonitor::startWithPriority(int priority, std::function
             ++m_run;
             m_buttons = hw::HardwareButtons::shared();
             // The buttons call listeners outside their own lock, so taking ours in `handle` cannot deadlock.
-            m_listenerToken = m_buttons->addListener(priority, [weak = weak_from_this()](const hw::HardwareButtonEvent& e) {
+            m_listenerToken = m_buttons->addListener(kEventSystemTier + priority, [weak = weak_from_this()](const hw::HardwareButtonEvent& e) {
                 auto self = weak.lock();
                 return self && self->handle(e);
             });

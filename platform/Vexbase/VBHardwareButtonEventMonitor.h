@@ -13,7 +13,9 @@ struct HardwareButtonEvent;
 }
 
 // Takes the watch's hardware-button events (hw::HardwareButtons) at a priority (higher comes first) and hands
-// each to its targets.
+// each to its targets. Monitors take the events where the event system routes them, before the shell's button
+// listener and the app in front see them: on the buttons' chain they sit kEventSystemTier above their priority,
+// so a monitor at 26 still comes before the shell listener at 100, and one at 200 before one at 26.
 //
 // An event is one bit; each button has a pair, press then release (for the ringer switch: to ringing, to silent):
 //   Home 0x1/0x2, ringer switch 0x4/0x8, Sleep 0x10/0x20, VolumeIncrement 0x40/0x80, VolumeDecrement 0x100/0x200,
@@ -51,6 +53,8 @@ public:
 
     // Starts taking events from the shared hw::HardwareButtons; the completion runs once started. Starting
     // again changes nothing (the completion still runs).
+    static constexpr int kEventSystemTier = 1 << 20;
+
     void startWithPriority(int priority, std::function<void()> completion);
     // `target` is held weakly: a target that is gone gets nothing. propagate NO keeps the events it takes from
     // the listeners below this one.

@@ -101,7 +101,7 @@ TEST_F(VBHardwareButtonEventMonitorTest, APressReachesTheMonitorAt200BeforeTheOn
 
     // A plain listener between the two: when it is asked, the test's monitor has had the event and the app's not.
     std::vector<std::pair<std::vector<uint64_t>, std::vector<uint64_t>>> seenBetween;
-    buttons->addListener(100, [&](const hw::HardwareButtonEvent&) {
+    buttons->addListener(Monitor::kEventSystemTier + 100, [&](const hw::HardwareButtonEvent&) {
         drain(testMonitor);
         drain(appMonitor);
         seenBetween.emplace_back(test.get(), app.get());
@@ -127,6 +127,25 @@ TEST_F(VBHardwareButtonEventMonitorTest, APressReachesTheMonitorAt200BeforeTheOn
     EXPECT_EQ(app.get(), std::vector<uint64_t>{0x1000});
     EXPECT_EQ(seenBetween.size(), 1u);
     stop(testMonitor);
+    stop(appMonitor);
+}
+
+TEST_F(VBHardwareButtonEventMonitorTest, MonitorsComeBeforeTheShellsListenersWhateverTheirPriority)
+{
+    // The shell's button listener (100) and the app in front (50) take what the event system's monitors
+    // leave: the app's monitor at 26 sees a crown press a listener at 100 would keep.
+    std::vector<std::string> order;
+    buttons->addListener(100, [&](const hw::HardwareButtonEvent&) {
+        order.push_back("shell");
+        return true;
+    });
+    Received app;
+    auto appMonitor = started(26);
+    appMonitor->addTarget(owner, [&](uint64_t e) { app.add(e); }, Monitor::kAllEvents, true);
+    EXPECT_TRUE(buttons->press(hw::kButtonCrown, hw::kButtonEventUp));
+    drain(appMonitor);
+    EXPECT_EQ(app.get(), std::vector<uint64_t>{0x800});
+    EXPECT_EQ(order, std::vector<std::string>{"shell"}) << "propagate YES: the shell has it after the monitor";
     stop(appMonitor);
 }
 

@@ -1,6 +1,7 @@
 #include <Zestor/ZUICUserNotificationAlertPresenter.h>
 
 #include <Core/DispatchQueue.h>
+#include <UI/Application.h>
 #include <UI/Screen.h>
 
 using services::UserNotificationResponse;
@@ -52,6 +53,10 @@ void ZUICUserNotificationAlertPresenter::refresh()
     if (!front) {
         if (m_window)
             m_window->setHidden(true);
+        // The window that was key before the alert takes the wearer's touches again.
+        if (auto previous = m_previousKeyWindow.lock(); previous && !previous->isHidden())
+            previous->makeKeyWindow();
+        m_previousKeyWindow.reset();
         return;
     }
     if (!m_window) {
@@ -87,6 +92,9 @@ void ZUICUserNotificationAlertPresenter::refresh()
     }
     m_page->setRows(std::move(rows));
     m_page->setContentOffset({0, 0});
-    m_window->setHidden(false);
+    // The alert takes the wearer's touches: its window becomes key, and this process's window the front one.
+    if (auto key = ui::Application::shared()->keyWindow(); key && key != m_window)
+        m_previousKeyWindow = key;
+    m_window->makeKeyAndVisible();
     m_window->layoutIfNeeded();
 }

@@ -20,6 +20,8 @@ TEST(UserNotificationAlertPresenter, ShowsTheBlockedCallersAlertAndATapAnswersIt
     };
     for (auto c : {Case{0, UserNotificationResponse::Default}, Case{1, UserNotificationResponse::Alternate}}) {
         core::VirtualTime time;
+        auto appWindow = ui::Window::createOnMainScreen();
+        appWindow->makeKeyAndVisible();
         auto center = UserNotificationAlertCenter::create();
         auto presenter = ZUICUserNotificationAlertPresenter::install(center);
 
@@ -39,6 +41,7 @@ TEST(UserNotificationAlertPresenter, ShowsTheBlockedCallersAlertAndATapAnswersIt
         auto window = presenter->window();
         ASSERT_TRUE(window && window->isVisible());
         EXPECT_GT(window->windowLevel(), ui::Window::kLevelAlert);
+        EXPECT_EQ(ui::Application::shared()->keyWindow(), window) << "the wearer's touches go to the alert";
         auto buttons = presenter->buttons();
         ASSERT_EQ(buttons.size(), 2u);
         EXPECT_EQ(buttons[1]->currentTitle(), "Skip");
@@ -53,6 +56,7 @@ TEST(UserNotificationAlertPresenter, ShowsTheBlockedCallersAlertAndATapAnswersIt
         time.advance(0);   // the screen hears the answer
         EXPECT_FALSE(presenter->shownAlert());
         EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(ui::Application::shared()->keyWindow(), appWindow) << "the app's window takes them again";
         presenter.reset();
         ui::Application::resetShared();
     }

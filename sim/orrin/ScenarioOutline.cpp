@@ -1,6 +1,7 @@
 #include <sim/orrin/ScenarioOutline.h>
 
 #include <sim/servicehost/Scenario.h>
+#include <algorithm>
 
 namespace orrin {
 
@@ -42,28 +43,31 @@ std::optional<core::Dictionary> inputsOf(const std::optional<Scenario>& scenario
     return std::nullopt;
 }
 
-std::map<int64_t, std::string> wearersOf(const std::optional<Scenario>& scenario)
+ScenarioOutline::Wearers wearersOf(const std::optional<Scenario>& scenario)
 {
-    std::map<int64_t, std::string> wearers;
+    ScenarioOutline::Wearers starts;
     if (!scenario)
-        return wearers;
+        return starts;
     for (const auto& step : scenario->steps) {
         const core::Value* id = step.arguments.find("testId");
+        if (step.action != "startTest" || !id || !id->isInteger())
+            continue;
         const core::Value* wearer = step.arguments.find("wearer");
-        if (step.action == "startTest" && id && id->isInteger() && wearer && wearer->isString())
-            wearers.try_emplace(id->integerValue(), *wearer->ifString());
+        starts[id->integerValue()].push_back(wearer && wearer->isString() ? *wearer->ifString() : std::string());
     }
-    return wearers;
+    std::erase_if(starts, [](const auto& entry) {
+        return std::all_of(entry.second.begin(), entry.second.end(), [](const std::string& w) { return w.empty(); });
+    });
+    return starts;
+}
 }
 
-}
-
-std::map<int64_t, std::string> ScenarioOutline::testWearers(const std::string& scenarioPath)
+ScenarioOutline::Wearers ScenarioOutline::testWearers(const std::string& scenarioPath)
 {
     return wearersOf(Scenario::fromFile(scenarioPath, nullptr));
 }
 
-std::map<int64_t, std::string> ScenarioOutline::testWearersFromJson(const std::string& text)
+ScenarioOutline::Wearers ScenarioOutline::testWearersFromJson(const std::string& text)
 {
     return wearersOf(Scenario::fromJson(text, nullptr));
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orrin {
 
@@ -20,10 +21,12 @@ public:
     // does not start it or cannot be read.
     static std::optional<core::Dictionary> testInputs(const std::string& scenarioPath, int64_t testId);
     static std::optional<core::Dictionary> testInputsFromJson(const std::string& text, int64_t testId);
-    // The wearer script each test is started with ("wearer" of its startTest step or test entry), by identifier:
-    // the first one given for that identifier.
-    static std::map<int64_t, std::string> testWearers(const std::string& scenarioPath);
-    static std::map<int64_t, std::string> testWearersFromJson(const std::string& text);
+    // The wearer scripts of each test's starts ("wearer" of its startTest steps or test entries), by identifier,
+    // one per start in the order the host starts them; "" for a start without a wearer. Tests never started
+    // with a wearer are left out.
+    using Wearers = std::map<int64_t, std::vector<std::string>>;
+    static Wearers testWearers(const std::string& scenarioPath);
+    static Wearers testWearersFromJson(const std::string& text);
 };
 
 }

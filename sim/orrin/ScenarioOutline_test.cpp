@@ -35,3 +35,13 @@ TEST(ScenarioOutline, TheInputsAScenarioStartsATestWith)
     EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson(json, 3), std::nullopt);
     EXPECT_EQ(orrin::ScenarioOutline::testInputsFromJson("{", 1), std::nullopt);
 }
+
+TEST(ScenarioOutline, EachStartOfATestHasItsOwnWearer)
+{
+    const char* json = R"({"suites": [
+        {"name": "A", "tests": [{"id": 1, "wearer": "a.json"}, {"id": 2}, {"id": 3, "wearer": "c.json"}]},
+        {"name": "B", "tests": [{"id": 1}, {"id": 1, "wearer": "a2.json", "cancelAfter": 2}, {"id": 2}]}]})";
+    EXPECT_EQ(orrin::ScenarioOutline::testWearersFromJson(json),
+              (orrin::ScenarioOutline::Wearers{{1, {"a.json", "", "a2.json"}}, {3, {"c.json"}}}));
+    EXPECT_TRUE(orrin::ScenarioOutline::testWearersFromJson("{").empty());
+}

@@ -47,7 +47,30 @@ core::Dictionary SessionReport::build() const
         {"daemon", daemon ? core::Value(daemon->record()) : core::Value::null()},
         {"processes", processList.build()},
         {"screenshots", strings(screenshots)},
+        {"testScreenshots", testScreenshots()},
     };
+}
+
+core::Array SessionReport::testScreenshots() const
+{
+    // Each test's own process pictures its screens as "Diagnostic-<id>-<NNNN>.png", numbered on across its runs.
+    core::MutableArray out;
+    if (!host)
+        return out.build();
+    std::vector<int64_t> seen;
+    for (const auto& test : host->tests()) {
+        if (std::find(seen.begin(), seen.end(), test.testId) != seen.end())
+            continue;
+        seen.push_back(test.testId);
+        const std::string prefix = "Diagnostic-" + std::to_string(test.testId) + "-";
+        std::vector<std::string> own;
+        for (const auto& name : screenshots)
+            if (name.rfind(prefix, 0) == 0)
+                own.push_back(name);
+        if (!own.empty())
+            out.append(core::Dictionary{{"testId", test.testId}, {"screenshots", strings(own)}});
+    }
+    return out.build();
 }
 
 bool SessionReport::write(const std::string& hostPath, std::string* error) const

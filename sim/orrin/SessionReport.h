@@ -12,7 +12,9 @@ namespace orrin {
 
 // report.json of a session: what the command did and saw ("session"), the service host's report
 // ("serviceHost", null when it wrote none), the daemon's last state record ("daemon", null when it received
-// none), how every process ended ("processes") and the screenshots left in the out folder ("screenshots").
+// none), how every process ended ("processes"), the screenshots left in the out folder ("screenshots") and, for
+// each test the host started that pictured its screens, its pictures in the order they appeared
+// ("testScreenshots": [{"testId", "screenshots"}], in the order the tests first started).
 class SessionReport {
 public:
     struct Session {
@@ -31,6 +33,7 @@ public:
     std::vector<std::string> screenshots;   // file names in the screenshots folder, sorted
 
     core::Dictionary build() const;
+    core::Array testScreenshots() const;
     bool write(const std::string& hostPath, std::string* error) const;
 
     // The PNG files of a folder, sorted.

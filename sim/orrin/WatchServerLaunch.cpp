@@ -15,7 +15,7 @@ std::string WatchServerLaunch::resolve(const std::string& script, const ProjectP
     return paths.sourceDirectory() + "/" + script;
 }
 
-std::optional<std::vector<std::string>> WatchServerLaunch::arguments(const std::map<int64_t, std::string>& byTest,
+std::optional<std::vector<std::string>> WatchServerLaunch::arguments(const std::map<int64_t, std::vector<std::string>>& byTest,
                                                                      const std::optional<std::string>& anyTest,
                                                                      const ProjectPaths& paths, std::string* error)
 {
@@ -30,13 +30,14 @@ std::optional<std::vector<std::string>> WatchServerLaunch::arguments(const std::
         }
         return path;
     };
-    for (const auto& [id, script] : byTest) {
-        auto path = check(script);
-        if (!path)
-            return std::nullopt;
-        args.push_back("--wearer-for");
-        args.push_back(std::to_string(id) + "=" + *path);
-    }
+    for (const auto& [id, scripts] : byTest)
+        for (const auto& script : scripts) {
+            auto path = script.empty() ? std::optional<std::string>("") : check(script);
+            if (!path)
+                return std::nullopt;
+            args.push_back("--wearer-for");
+            args.push_back(std::to_string(id) + "=" + *path);
+        }
     if (anyTest) {
         auto path = check(*anyTest);
         if (!path)

@@ -15,9 +15,10 @@ namespace orrin {
 // error before anything starts.
 class WatchServerLaunch {
 public:
-    // watchd's arguments for the scripts by test identifier and the one for any test. A relative script
-    // path is taken from the current folder, else from the project's source folder.
-    static std::optional<std::vector<std::string>> arguments(const std::map<int64_t, std::string>& byTest,
+    // watchd's arguments for the scripts of each test's starts (in order; "" for a start without one) and the
+    // one for any test. A relative script path is taken from the current folder, else from the project's
+    // source folder.
+    static std::optional<std::vector<std::string>> arguments(const std::map<int64_t, std::vector<std::string>>& byTest,
                                                              const std::optional<std::string>& anyTest,
                                                              const ProjectPaths& paths, std::string* error);
     static std::string resolve(const std::string& script, const ProjectPaths& paths);

@@ -2,6 +2,7 @@
 
 #include <Core/Base64.h>
 #include <Core/Json.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,6 +17,32 @@ std::optional<Scenario> refuse(core::ErrorPtr* error, const std::string& why)
 }
 
 bool isNumber(const core::Value* v) { return v && (v->isInteger() || v->isReal()); }
+
+// An asset given as a file: a path relative to the scenario's folder (or absolute), a regular file of at most
+// kMaxAssetFileBytes.
+std::optional<core::Data> readAssetFile(const std::string& name, const std::string& baseFolder, std::string& why)
+{
+    std::filesystem::path path = name;
+    if (path.is_relative())
+        path = std::filesystem::path(baseFolder.empty() ? "." : baseFolder) / path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        why = "no file " + path.string();
+        return std::nullopt;
+    }
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > Scenario::kMaxAssetFileBytes) {
+        why = "file " + path.string() + " is too large";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios_base::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        why = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    return core::Data::fromString(bytes);
+}
 
 // What each action needs among its arguments; an empty answer means it is well formed.
 std::string checkStep(const std::string& action, const core::Dictionary& a)
@@ -113,7 +140,28 @@ std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& 
             // The wearer script of an interactive test is the command's business; it rides along with the step.
             if (const core::Value* wearer = test->find("wearer"))
                 start.set("wearer", *wearer);
+            if (const core::Value* timeout = test->find("timeout"))
+                start.set("timeout", *timeout);
+            // "cancelAfter": the host cancels the test that many seconds after starting it, then waits for
+            // its result.
+            const core::Value* cancelAfter = test->find("cancelAfter");
+            if (cancelAfter && !(isNumber(cancelAfter) && cancelAfter->doubleValue() >= 0 && cancelAfter->doubleValue() <= 60)) {
+                why = "cancelAfter needs 0 to 60 seconds";
+                return std::nullopt;
+            }
+            if (cancelAfter)
+                start.set("wait", false);
             steps.append(start.build());
+            if (cancelAfter) {
+                step({{"do", "sleep"}, {"seconds", *cancelAfter}});
+                step({{"do", "cancelTest"}, {"testId", *id}});
+                core::MutableDictionary wait;
+                wait.set("do", "waitForResult");
+                wait.set("testId", *id);
+                if (const core::Value* timeout = test->find("timeout"))
+                    wait.set("timeout", *timeout);
+                steps.append(wait.build());
+            }
             ++index;
             if (dropAfter && ++started == *dropAfter) {
                 step({{"do", "drop"}});
@@ -129,7 +177,7 @@ std::optional<core::Array> expandSuites(const core::Dictionary& d, std::string& 
 
 }
 
-std::optional<Scenario> Scenario::fromJson(const std::string& text, core::ErrorPtr* error)
+std::optional<Scenario> Scenario::fromJson(const std::string& text, core::ErrorPtr* error, const std::string& baseFolder)
 {
     core::ErrorPtr parseError;
     core::Value root = core::Json::parse(text, &parseError);
@@ -174,13 +222,19 @@ std::optional<Scenario> Scenario::fromJson(const std::string& text, core::ErrorP
             const core::Value* base64 = a ? a->find("base64") : nullptr;
             if (textValue && textValue->ifString()) {
                 out.set(key, core::Data::fromString(*textValue->ifString()));
+            } else if (const core::Value* file = a ? a->find("file") : nullptr; file && file->ifString()) {
+                std::string why;
+                auto data = readAssetFile(*file->ifString(), baseFolder, why);
+                if (!data)
+                    return refuse(error, "asset \"" + key + "\": " + why);
+                out.set(key, *data);
             } else if (base64 && base64->ifString()) {
                 auto data = core::Base64::decode(*base64->ifString());
                 if (!data)
                     return refuse(error, "asset \"" + key + "\" is not valid base64");
                 out.set(key, *data);
             } else {
-                return refuse(error, "asset \"" + key + "\" needs text or base64");
+                return refuse(error, "asset \"" + key + "\" needs text, base64 or a file");
             }
         }
         s.assets = out.build();
@@ -220,5 +274,5 @@ std::optional<Scenario> Scenario::fromFile(const std::string& hostPath, core::Er
     text << in.rdbuf();
     if (text.str().size() > (4u << 20))
         return refuse(error, "scenario file too large");
-    return fromJson(text.str(), error);
+    return fromJson(text.str(), error, std::filesystem::path(hostPath).parent_path().string());
 }

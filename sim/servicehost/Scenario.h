@@ -12,7 +12,8 @@
 //     "name": "two-tests",
 //     "enroll": {"accept": true},                         // or {"accept": false, "errorCode": -1000}
 //     "localizedStrings": {"SKIP_SUITE": "Skip %@?"},     // the host's texts
-//     "assets": {"pattern-1": {"text": "..."}},           // or {"base64": "..."}
+//     "assets": {"pattern-1": {"text": "..."}},           // or {"base64": "..."}, or {"file": "../assets/x.png"}
+//                                                         // (relative to the scenario's folder)
 //     "steps": [
 //       {"do": "start"},
 //       {"do": "queryProperties", "components": [{"type": "Button", "identifier": "Side"}]},
@@ -34,7 +35,9 @@
 //     ]
 //   }
 //
-// A short form with "suites" instead of "steps" plays a whole session (see Scenario.cpp).
+// A short form with "suites" instead of "steps" plays a whole session (see Scenario.cpp); a test entry there
+// may carry "wearer" (its wearer script), "timeout" (seconds for its result) and "cancelAfter" (seconds after
+// which the host cancels it).
 // A scenario file is outside input: a malformed one is refused with an error naming the step.
 struct Scenario {
     struct Step {
@@ -49,6 +52,10 @@ struct Scenario {
     core::Dictionary assets;   // name -> data
     std::vector<Step> steps;
 
-    static std::optional<Scenario> fromJson(const std::string& text, core::ErrorPtr* error);
+    static constexpr uint64_t kMaxAssetFileBytes = 16u << 20;
+
+    // `baseFolder`: where asset files named relatively are found (the scenario file's folder).
+    static std::optional<Scenario> fromJson(const std::string& text, core::ErrorPtr* error,
+                                            const std::string& baseFolder = {});
     static std::optional<Scenario> fromFile(const std::string& hostPath, core::ErrorPtr* error);
 };

@@ -79,11 +79,19 @@ void WearerPlayer::observe()
             auto it = id ? self->m_scripts.find(id) : self->m_scripts.end();
             if (it == self->m_scripts.end())
                 it = self->m_scripts.find(std::nullopt);
-            if (it == self->m_scripts.end()) {
+            if (it == self->m_scripts.end() || it->second.empty()) {
                 playerLog().info("No wearer script for the test that started (pid %@)", static_cast<int64_t>(n.pid));
                 return;
             }
-            self->startRun(it->second);
+            // The k-th start of a test plays the k-th script given for it, the last one from then on.
+            size_t start = self->m_starts[it->first]++;
+            const auto& script = it->second[std::min(start, it->second.size() - 1)];
+            if (!script) {
+                playerLog().info("No wearer for start %@ of the test (pid %@)", static_cast<int64_t>(start + 1),
+                                 static_cast<int64_t>(n.pid));
+                return;
+            }
+            self->startRun(*script);
         }));
     m_observers.push_back(m_center->addObserver(
         sys::WearerDispatch::kTestAutomationNotification, std::nullopt, m_queue, [weak](const sys::DistributedNotification& n) {
@@ -113,10 +121,10 @@ void WearerPlayer::observe()
         }));
 }
 
-void WearerPlayer::setScript(std::optional<int64_t> identifier, WearerScript script)
+void WearerPlayer::setScript(std::optional<int64_t> identifier, std::optional<WearerScript> script)
 {
     auto self = shared_from_this();
-    m_queue->sync([&] { m_scripts[identifier] = std::move(script); });
+    m_queue->sync([&] { m_scripts[identifier].push_back(std::move(script)); });
 }
 
 void WearerPlayer::playOnTestStart()

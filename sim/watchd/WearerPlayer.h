@@ -41,8 +41,10 @@ public:
 
     static std::shared_ptr<WearerPlayer> create(std::shared_ptr<sys::SystemChannel> channel);
 
-    // The script for a test identifier; absent: for any test that has none of its own.
-    void setScript(std::optional<int64_t> identifier, WearerScript script);
+    // The script for a test identifier; absent: for any test that has none of its own. Scripts given for the
+    // same identifier are played in turn: the first on the test's first start, the second on its second, and
+    // the last one given on every later start. An empty script (std::nullopt) is a start without a wearer.
+    void setScript(std::optional<int64_t> identifier, std::optional<WearerScript> script);
     // Starts playing when a test starts (and again for each later test).
     void playOnTestStart();
     // Plays a script now (a test's start is now).
@@ -81,7 +83,8 @@ private:
     std::vector<std::shared_ptr<sys::DistributedNotificationCenter::Observer>> m_observers;
 
     // Touched only on m_queue.
-    std::map<std::optional<int64_t>, WearerScript> m_scripts;
+    std::map<std::optional<int64_t>, std::vector<std::optional<WearerScript>>> m_scripts;
+    std::map<std::optional<int64_t>, size_t> m_starts;   // per identifier: the starts seen
     bool m_onTestStart = false;
     uint64_t m_run = 0;
     std::optional<WearerScript> m_script;

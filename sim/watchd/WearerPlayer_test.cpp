@@ -96,6 +96,26 @@ TEST_F(Watch, TimedStepsPlayFromTheTestsStartAndFromThePreviousStep)
     EXPECT_EQ(steps(), std::vector<std::string>{"0.00 tap point=[9,9]"});
 }
 
+TEST_F(Watch, LaterStartsOfATestPlayTheScriptsGivenForThemInTurn)
+{
+    // A session starts the same test more than once (a pass, then a run the host cancels, then one the wearer
+    // skips): each start takes its own script, a start given none plays nothing, the last one stays.
+    player->setScript(9003, script(R"({"steps": [{"action": "tap", "point": [1, 1]}]})"));
+    player->setScript(9003, std::nullopt);
+    player->setScript(9003, script(R"({"steps": [{"action": "tap", "point": [3, 3]}]})"));
+    player->setScript(std::nullopt, script(R"({"steps": [{"action": "tap", "point": [9, 9]}]})"));
+    player->playOnTestStart();
+    std::vector<std::vector<std::string>> perStart;
+    for (int run = 0; run < 4; ++run) {
+        played.clear();
+        beginTest(9003);
+        time.advance(1);
+        perStart.push_back(steps());
+    }
+    EXPECT_EQ(perStart, (std::vector<std::vector<std::string>>{
+                            {"0.00 tap point=[1,1]"}, {}, {"0.00 tap point=[3,3]"}, {"0.00 tap point=[3,3]"}}));
+}
+
 TEST_F(Watch, TriggeredStepsWaitForTheirEventOrTextAndTakeTheEventsValues)
 {
     start = time.monotonic();

@@ -1,6 +1,7 @@
 // watchd: the simulated watch's system server. Serves until SIGTERM or SIGINT.
 //   watchd [--service NAME] [--wearer FILE] [--wearer-for ID=FILE]... [--test-foreign-program NAME]
-// --wearer gives the wearer script played when any test starts; --wearer-for the one for test ID. A script that
+// --wearer gives the wearer script played when any test starts; --wearer-for the one for test ID (given again for
+// the same ID: the scripts of its later starts, in turn; "ID=" with no file: that start has no wearer). A script that
 // cannot be read ends watchd at once with its one-line error (exit 2), before anything is served.
 #include <Core/Log.h>
 #include <System/LocalChannel.h>
@@ -21,8 +22,12 @@ int main(int argc, char** argv)
 {
     core::Log::setProcessName("watchd");
     watchd::WatchServer::Options options;
-    std::vector<std::pair<std::optional<int64_t>, watchd::WearerScript>> scripts;
+    std::vector<std::pair<std::optional<int64_t>, std::optional<watchd::WearerScript>>> scripts;
     auto readScript = [&](std::optional<int64_t> id, const std::string& path) {
+        if (id && path.empty()) {   // "ID=": this start of the test has no wearer
+            scripts.emplace_back(id, std::nullopt);
+            return;
+        }
         std::string error;
         auto script = watchd::WearerScriptReader::readFile(path, &error);
         if (!script) {
