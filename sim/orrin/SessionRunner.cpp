@@ -192,8 +192,7 @@ void SessionRunner::follow()
             break;
         }
         if (deadline.hasPassed()) {
-            m_timedOut = true;
-            problem("the session did not end within " + std::to_string(static_cast<int>(m_options.timeLimit)) + " s");
+            m_timedOut = true;   // finish() says what was running
             break;
         }
         m_supervisor.pause(kPollInterval);
@@ -262,6 +261,19 @@ int SessionRunner::run()
         std::fprintf(m_context.err, "\norrin session: interrupted; stopping every process\n");
     m_report.processes = m_supervisor.stopAll(m_options.grace);
     return finish();
+}
+
+void SessionRunner::explainTimeLimit()
+{
+    // The tests started without a result were running when the time ran out (the last one is the one in front).
+    std::string running;
+    if (m_report.host)
+        for (const auto& t : m_report.host->tests())
+            if (!t.status)
+                running = "Diagnostic-" + std::to_string(t.testId) + " (suite \"" + t.suite + "\")";
+    problem("the time limit of " + std::to_string(static_cast<int>(m_options.timeLimit)) + " s ran out " +
+            (running.empty() ? std::string("while no test was running") : "while " + running + " was running") +
+            "; every process was stopped");
 }
 
 void SessionRunner::explainErrorEnd()
@@ -333,6 +345,8 @@ int SessionRunner::finish()
     }
     if (endedWithError)
         explainErrorEnd();
+    if (m_timedOut)
+        explainTimeLimit();
     for (auto& line : missing)
         problem(std::move(line));
 

@@ -50,6 +50,8 @@ private:
     int finish();
     // One sentence on why the session ended with an error, from the host's report and the daemon's state.
     void explainErrorEnd();
+    // One sentence on what was running when the time limit ran out.
+    void explainTimeLimit();
 
     bool stopRequested() const { return m_signal.load() != 0; }
     void problem(const std::string& text);
