@@ -162,3 +162,58 @@ TEST_F(SessionRun, BadCommandLinesAreOneLineAndExitTwo)
         EXPECT_FALSE(fs::exists(out() / "report.json"));
     }
 }
+
+TEST_F(SessionRun, AWearerWhoWalksAwayLeavesTheTestToItsOwnTimeOutAndTheSuiteGoesOn)
+{
+    // A quarter turn of the crown, then nobody: the crown test's partial-input time-out (1 s) ends it with 1.
+    EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/walks-away.json"}), 0) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("completed"));
+    auto statuses = oneResultPerStartedTest();
+    EXPECT_EQ(statuses, (std::map<int64_t, int64_t>{{3983, 1}, {3738, 0}})) << m_output;
+    for (const auto& r : array(host().find("results"))) {
+        if (dict(&r).get("testId") != core::Value(3983))
+            continue;
+        EXPECT_LT(dict(&r).get("duration").value_or(core::Value(99)).doubleValue(), 10)
+            << "ended by the test's own time-out, not the host's";
+    }
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, ATestKilledMidTestGivesOneResultAndTheNextTestStarts)
+{
+    auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/killed-test.json", "--root",
+                              (m_scratch / "root").string()});
+    ASSERT_TRUE(child);
+    const std::string root = fs::canonical(m_scratch / "root").string();
+    int test = 0;
+    for (int i = 0; i < 500 && !test && !child->poll(); ++i) {
+        for (const auto& [pid, name] : processesOf(root))
+            if (name == "Diagnostic-4154")
+                test = pid;
+        if (!test)
+            usleep(20000);
+    }
+    ASSERT_GT(test, 0) << "the orientation test never ran";
+    usleep(500000);   // well into the test: it waits up to 20 s for the watch to be held face up
+    ::kill(test, SIGKILL);
+    auto exit = child->wait();
+    m_output = readFile(m_scratch / "orrin.out");
+    readReport();
+    EXPECT_EQ(exit.code, 0) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("completed"));
+    auto statuses = oneResultPerStartedTest();
+    EXPECT_EQ(statuses, (std::map<int64_t, int64_t>{{4154, -914}, {3738, 0}})) << m_output;
+    expectEveryProcessStopped();
+}
+
+TEST_F(SessionRun, TheTimeLimitStopsEveryProcessAndSaysWhichTestWasRunning)
+{
+    // The battery usage archive takes five seconds; the session may take four.
+    EXPECT_EQ(run({"--scenario", std::string(SESSION_SCENARIOS) + "/slow.json", "--time-limit", "4"}), 1) << m_output;
+    EXPECT_EQ(session().get("outcome"), core::Value("failed"));
+    EXPECT_NE(m_output.find("orrin session: the time limit of 4 s ran out while Diagnostic-3743 (suite \"Slow suite\") "
+                            "was running; every process was stopped"),
+              std::string::npos)
+        << m_output;
+    expectEveryProcessStopped();
+}
