@@ -1,4 +1,9 @@
+#include <Core/NotificationCenter.h>
+#include <Core/VirtualClock.h>
 #include <Hardware/DeviceAnswers.h>
+#include <System/SystemReset.h>
+#include <System/WearerDispatch.h>
+#include <UI/Device.h>
 #include <Testery/Common/MultiTouchHelper.h>
 #include <Testery/Common/testing/DAHIDTestWatch.h>
 #include <gtest/gtest.h>
@@ -70,4 +75,66 @@ TEST(MultiTouchHelper, PowerAnswersAreBooleansOrNull)
     answers->setAnswer("ExternalPowerSourceConnected", "yes");   // not a number: no answer
     EXPECT_TRUE(helper.isPowerConnected().isNull());
     hw::DeviceAnswers::setShared({});
+}
+
+TEST(MultiTouchHelper, TheWearersBatteryStepsReachTheToolkitAndTheTouchTestsAlike)
+{
+    core::VirtualTime time;
+    sys::SystemReset::resetForTesting();
+    auto answers = hw::DeviceAnswers::create();
+    answers->setAnswer("BatteryCurrentCapacity", int64_t{78});
+    answers->setAnswer("ExternalPowerSourceConnected", false);
+    answers->setAnswer("BatteryIsCharging", false);
+    hw::DeviceAnswers::setShared(answers);
+    ui::Device::resetCurrentForTesting();
+    auto device = ui::Device::current();
+    device->setBatteryMonitoringEnabled(true);
+    std::vector<std::string> posts;
+    auto center = core::NotificationCenter::defaultCenter();
+    std::vector<std::shared_ptr<core::NotificationCenter::Token>> tokens;
+    for (const char* name : {ui::DeviceBatteryLevelDidChangeNotification, ui::DeviceBatteryStateDidChangeNotification})
+        tokens.push_back(center->addObserver(name, {}, {}, [&](const core::Notification& n) { posts.push_back(n.name); }));
+    const std::string level = ui::DeviceBatteryLevelDidChangeNotification;
+    const std::string state = ui::DeviceBatteryStateDidChangeNotification;
+
+    struct Case {
+        core::Dictionary step;
+        int64_t capacity;
+        bool powered;
+        bool charging;
+        float deviceLevel;
+        int64_t deviceState;
+        std::vector<std::string> posts;
+    };
+    const Case cases[] = {
+        {{{"charger", true}}, 78, true, true, 0.78f, ui::DeviceBatteryStateCharging, {state}},
+        {{{"level", 100}}, 100, true, false, 1.0f, ui::DeviceBatteryStateFull, {level, state}},
+        {{{"level", 20}, {"charger", false}}, 20, false, false, 0.2f, ui::DeviceBatteryStateUnplugged, {level, state}},
+        {{{"level", 20}}, 20, false, false, 0.2f, ui::DeviceBatteryStateUnplugged, {}},
+        {{{"level", 0}, {"charger", true}}, 0, true, true, 0.0f, ui::DeviceBatteryStateCharging, {level, state}},
+    };
+    MultiTouchHelper helper;
+    for (const auto& c : cases) {
+        posts.clear();
+        sys::WearerDispatch::shared()->deliver({"battery", c.step});
+        time.advance(0);
+        const auto what = c.step.description();
+        EXPECT_EQ(hw::QDGetSInt64Answer("BatteryCurrentCapacity", -1), c.capacity) << what;
+        EXPECT_EQ(helper.isPowerConnected(), core::Value(c.powered)) << what;
+        EXPECT_EQ(helper.isBatteryCharging(), core::Value(c.charging)) << what;
+        EXPECT_FLOAT_EQ(device->batteryLevel(), c.deviceLevel) << what;
+        EXPECT_EQ(device->batteryState(), c.deviceState) << what;
+        EXPECT_EQ(posts, c.posts) << what;
+    }
+
+    // The toolkit's own changes reach the answers the same way.
+    device->setBattery(0.5f, false);
+    EXPECT_EQ(hw::QDGetSInt64Answer("BatteryCurrentCapacity", -1), 50);
+    EXPECT_EQ(helper.isBatteryCharging(), core::Value(false));
+
+    for (auto& t : tokens)
+        center->removeObserver(t);
+    ui::Device::resetCurrentForTesting();
+    hw::DeviceAnswers::setShared({});
+    sys::SystemReset::resetForTesting();
 }

@@ -1,4 +1,5 @@
 #include <Hardware/DeviceAnswers.h>
+#include <Hardware/Battery.h>
 #include <Hardware/ProfileNode.h>
 #include <Hardware/SharedInstance.h>
 
@@ -14,7 +15,10 @@ SharedInstance<DeviceAnswers>& instance()
 
 std::shared_ptr<DeviceAnswers> DeviceAnswers::shared()
 {
-    return instance().get();
+    auto answers = instance().get();
+    // Whoever reads the answers follows the wearer's battery.
+    Battery::install();
+    return answers;
 }
 
 void DeviceAnswers::setShared(std::shared_ptr<DeviceAnswers> answers)

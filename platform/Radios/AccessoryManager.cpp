@@ -1,8 +1,14 @@
 #include <Core/Clock.h>
+#include <Core/DispatchQueue.h>
+#include <Core/Log.h>
+#include <Core/NotificationCenter.h>
 #include <Hardware/ProfileNode.h>
 #include <Hardware/SharedInstance.h>
 #include <Radios/AccessoryManager.h>
+#include <System/WearerDispatch.h>
+#include <System/WearerRegistration.h>
 #include <algorithm>
+#include <cmath>
 
 namespace radios {
 
@@ -11,6 +17,12 @@ hw::SharedInstance<AccessoryManager>& instance()
 {
     static hw::SharedInstance<AccessoryManager> shared;
     return shared;
+}
+
+const core::Log& accessoryLog()
+{
+    static const core::Log log(core::Log::kDefaultCategory, "com.tamber.accessories");
+    return log;
 }
 
 std::optional<std::string> optionalText(const hw::ProfileNode& node, std::string_view key)
@@ -59,7 +71,17 @@ Accessory readAccessory(const hw::ProfileNode& node)
 
 std::shared_ptr<AccessoryManager> AccessoryManager::shared()
 {
-    return instance().get();
+    auto manager = instance().get();
+    manager->scheduleLateConnections();
+    static sys::WearerRegistration registration([](sys::WearerDispatch& dispatch) {
+        dispatch.addHandler("accessory", core::DispatchQueue::main(), [](const sys::WearerStep& step) {
+            if (!AccessoryManager::shared()->playWearerStep(step.fields))
+                accessoryLog().error("The wearer's accessory step names no accessory of this watch: %@",
+                                     step.fields.description());
+        });
+    });
+    registration.ensure();
+    return manager;
 }
 
 void AccessoryManager::setShared(std::shared_ptr<AccessoryManager> manager)
@@ -126,16 +148,92 @@ void AccessoryManager::addAccessory(Accessory accessory)
         m_accessories.push_back(std::move(accessory));
 }
 
+template <typename Change>
+bool AccessoryManager::change(const std::string& name, const Change& apply)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_accessories.begin(), m_accessories.end(),
+                               [&](const Accessory& a) { return a.name == name; });
+        if (it == m_accessories.end())
+            return false;
+        apply(*it);
+    }
+    announce(name);
+    return true;
+}
+
+void AccessoryManager::announce(const std::string& name)
+{
+    core::NotificationCenter::defaultCenter()->post(kAccessoriesDidChangeNotification, shared_from_this(),
+                                                   core::Dictionary{{"accessory", name}});
+}
+
 bool AccessoryManager::setConnected(const std::string& name, bool connected)
 {
-    std::lock_guard lock(m_mutex);
-    for (auto& accessory : m_accessories)
-        if (accessory.name == name) {
-            accessory.connected = connected;
-            accessory.connectsAfter = 0;
-            return true;
-        }
+    return change(name, [&](Accessory& accessory) {
+        accessory.connected = connected;
+        accessory.connectsAfter = 0;
+    });
+}
+
+bool AccessoryManager::setBatteryLevel(const std::string& name, double percent)
+{
+    return change(name, [&](Accessory& accessory) {
+        if (std::isnan(percent))
+            accessory.batteryLevel.reset();
+        else
+            accessory.batteryLevel = std::clamp(percent, 0.0, 100.0);
+    });
+}
+
+bool AccessoryManager::setCharging(const std::string& name, bool charging)
+{
+    return change(name, [&](Accessory& accessory) { accessory.charging = charging; });
+}
+
+bool AccessoryManager::playWearerStep(const core::Dictionary& fields)
+{
+    auto text = [&](const char* key) {
+        auto v = fields.find(key);
+        return v && v->isString() ? *v->ifString() : std::string();
+    };
+    const std::string event = text("event");
+    const std::string name = text("accessory");
+    if (event == "connect" || event == "disconnect")
+        return setConnected(name, event == "connect");
+    if (event == "battery") {
+        auto level = fields.find("level");
+        return level && (level->isInteger() || level->isReal()) && setBatteryLevel(name, level->doubleValue());
+    }
     return false;
+}
+
+void AccessoryManager::scheduleLateConnections()
+{
+    std::vector<std::pair<std::string, double>> late;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lateScheduled)
+            return;
+        m_lateScheduled = true;
+        double elapsed = core::Clock::current()->monotonic() - m_madeAt;
+        for (const auto& accessory : m_accessories)
+            if (accessory.connected && accessory.connectsAfter > elapsed)
+                late.emplace_back(accessory.name, accessory.connectsAfter - elapsed);
+    }
+    std::weak_ptr<AccessoryManager> weak = std::static_pointer_cast<AccessoryManager>(shared_from_this());
+    for (const auto& [name, delay] : late)
+        core::DispatchQueue::main()->after(delay, [weak, name] {
+            if (auto manager = weak.lock())
+                manager->announce(name);
+        });
+}
+
+std::string AccessoryManager::description() const
+{
+    std::lock_guard lock(m_mutex);
+    return "<AccessoryManager " + std::to_string(m_accessories.size()) + " accessories>";
 }
 
 }

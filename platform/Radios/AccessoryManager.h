@@ -2,6 +2,8 @@
 #pragma once
 #include <Core/DeviceProfile.h>
 #include <Core/Error.h>
+#include <Core/Object.h>
+#include <Core/Value.h>
 #include <Hardware/ProfileSubstitute.h>
 #include <memory>
 #include <mutex>
@@ -27,10 +29,16 @@ struct Accessory {
 
 // The accessory framework of the watch: the accessories it knows and which of them are connected now.
 // Loaded from the device profile's "accessories" section on first use (an accessory with `connectsAfter`
-// counts as connected once that many seconds of the installed clock have passed since); the wearer and tests
-// connect and disconnect accessories by name. Tests replace it with `setShared`.
-class AccessoryManager : public hw::ProfileSubstitute {
+// counts as connected once that many seconds of the installed clock have passed since); the wearer's
+// `accessory` steps ("connect", "disconnect", "battery" with its "level", by the accessory's name) and tests
+// connect, disconnect and recharge accessories by name. Every change is posted, on the thread that made it,
+// as kAccessoriesDidChangeNotification on the default notification center (object: the manager; user info
+// {"accessory": name}); the shared manager also posts when a late accessory's `connectsAfter` has passed (on
+// the main queue). Tests replace it with `setShared`.
+class AccessoryManager : public hw::ProfileSubstitute, public core::Object {
 public:
+    static constexpr const char* kAccessoriesDidChangeNotification = "com.tamber.accessories.didChange";
+
     static std::shared_ptr<AccessoryManager> shared();
     static void setShared(std::shared_ptr<AccessoryManager> manager);   // test seam; empty = load again
     static std::shared_ptr<AccessoryManager> create();
@@ -45,13 +53,26 @@ public:
     void addAccessory(Accessory accessory);
     // Connects or disconnects the accessory of that name at once; false when there is none.
     bool setConnected(const std::string& name, bool connected);
+    // The accessory's charge in per cent (held to 0 ... 100; not a number: none); false when there is none.
+    bool setBatteryLevel(const std::string& name, double percent);
+    bool setCharging(const std::string& name, bool charging);
+
+    // Plays one wearer `accessory` step; false when it names no known accessory.
+    bool playWearerStep(const core::Dictionary& fields);
+
+    std::string description() const override;
 
 private:
+    template <typename Change>
+    bool change(const std::string& name, const Change& apply);
+    void announce(const std::string& name);
+    void scheduleLateConnections();
     bool isConnectedLocked(const Accessory& accessory) const;
 
     mutable std::mutex m_mutex;
     std::vector<Accessory> m_accessories;
     double m_madeAt = 0;   // monotonic time of the installed clock
+    bool m_lateScheduled = false;
 };
 
 }

@@ -255,6 +255,11 @@ bool SystemHub::handle(ClientID client, const std::string& operation, const core
             return refuse();
         answer({static_cast<int64_t>(deliverWearerStep(client, *a[0].ifString(), *a[1].ifDictionary()))});
         return true;
+    } else if (operation == op::kWearerLasting) {
+        if (!isName(a, 0))
+            return refuse();
+        answer({m_lasting.steps(*a[0].ifString())});
+        return true;
     } else {
         return refuse();
     }
@@ -429,6 +434,7 @@ std::optional<SystemHub::ClientID> SystemHub::frontClient() const
 
 size_t SystemHub::deliverWearerStep(ClientID from, const std::string& action, const core::Dictionary& fields)
 {
+    m_lasting.remember(action, fields);
     if (action == "wrist") {
         setDisplay(from, "wristRaised", textField(fields, "move") != "lower");
     } else if (action == "orientation") {

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Value.h>
 #include <System/HubClient.h>
+#include <System/LastingSteps.h>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,7 +27,8 @@ namespace sys {
 // - Display: brightness, backlight (on while an assertion prevents screen-off), wrist, orientation; each change
 //   sets the state of its notification name and posts it.
 // - Wearer steps: touches go to the front client, buttons and the switch down the chain (`setButtonsThroughChain`)
-//   or to every client, everything else to every client.
+//   or to every client, everything else to every client. The steps that leave lasting state (LastingSteps) are
+//   kept for the clients that ask for them later.
 // A removed client loses its registrations, observers, listeners, windows and assertions.
 class SystemHub : public std::enable_shared_from_this<SystemHub> {
 public:
@@ -124,6 +126,7 @@ private:
     core::Dictionary m_display;
     bool m_backlightOn = false;
     bool m_buttonsThroughChain = false;
+    LastingSteps m_lasting;
 };
 
 }

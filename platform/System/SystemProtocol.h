@@ -26,6 +26,7 @@ inline constexpr const char* kDisplayGet = "display.get";                 // [] 
 inline constexpr const char* kDisplayAssert = "display.assert";           // [id, reason, preventsOff, preventsGestures]
 inline constexpr const char* kDisplayRelease = "display.release";         // [id]
 inline constexpr const char* kWearerDeliver = "wearer.deliver";           // [action, fields] -> [processes reached]
+inline constexpr const char* kWearerLasting = "wearer.lasting";           // [action] -> [[fields, ...]] (LastingSteps)
 
 // Server to client.
 inline constexpr const char* kNotifyDeliver = "notify.deliver";           // [token, name, pid, uid, state]

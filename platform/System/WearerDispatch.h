@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct WearerStep {
 // and the switch down the button chain, everything else to every process (each handler takes what concerns it).
 //
 //     auto token = sys::WearerDispatch::shared()->addHandler("sensor", queue, [](const sys::WearerStep& step) { ... });
+//
+// A handler of an action that leaves lasting state (LastingSteps: "battery", "accessory") first gets the steps
+// of that action the watch has already seen, then the new ones, in order: the earlier ones on the calling
+// thread before addHandler returns (so the substitute being made starts where the watch stands), or on its
+// queue when added from the channel's delivery thread.
 class WearerDispatch : public std::enable_shared_from_this<WearerDispatch> {
 public:
     using Handler = std::function<void(const WearerStep&)>;
@@ -59,7 +65,13 @@ private:
         std::string action;
         std::shared_ptr<core::DispatchQueue> queue;
         Handler handler;
+        // While the earlier steps are being fetched, new ones wait here so that they play after them.
+        bool catchingUp = false;
+        std::vector<WearerStep> held;
     };
+
+    void catchUpLater(uint64_t token, const std::string& action);
+    void catchUp(uint64_t token, const std::string& action, const std::optional<core::Array>& earlier, bool here);
 
     std::shared_ptr<SystemChannel> m_channel;
     mutable std::mutex m_mutex;

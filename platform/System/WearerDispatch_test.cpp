@@ -50,3 +50,27 @@ TEST(WearerDispatch, TouchesReachAProcessOnlyWhileItsWindowIsInFront)
     time.advance(0);
     EXPECT_EQ(taps, 1);
 }
+
+TEST(WearerDispatch, AHandlerOfALastingActionFirstLearnsTheStepsItMissed)
+{
+    core::VirtualTime time;
+    auto channel = LocalChannel::create();
+    auto dispatch = WearerDispatch::create(channel);
+    dispatch->deliver({"battery", {{"level", 30}}});   // nobody plays it yet
+    dispatch->deliver({"battery", {{"charger", true}}});
+    dispatch->deliver({"crown", {{"degrees", 90}}});
+
+    std::vector<std::string> got;
+    dispatch->addHandler("battery", core::DispatchQueue::main(), [&](const WearerStep& s) {
+        got.push_back(s.fields.description());
+    });
+    dispatch->addHandler("crown", core::DispatchQueue::main(), [&](const WearerStep&) { got.push_back("crown"); });
+    time.advance(0);
+    ASSERT_EQ(got.size(), 1u) << "the two battery steps as one; a crown turn is not replayed";
+    EXPECT_EQ(got[0], (core::Dictionary{{"level", 30}, {"charger", true}}).description());
+
+    got.clear();
+    dispatch->deliver({"battery", {{"level", 31}}});
+    time.advance(0);
+    EXPECT_EQ(got, std::vector<std::string>{(core::Dictionary{{"level", 31}}).description()}) << "then the new ones";
+}

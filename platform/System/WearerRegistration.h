@@ -9,7 +9,8 @@ namespace sys {
 class WearerDispatch;
 
 // A substitute's wearer handlers, installed once into this process's wearer dispatch (and again when a test
-// has replaced the dispatch). Substitutes call `ensure` from their `shared()`.
+// has replaced the dispatch). Substitutes call `ensure` from their `shared()`; a handler that runs while it is
+// being installed (the steps of a lasting action it missed) may reach `shared()` again.
 class WearerRegistration {
 public:
     using Install = std::function<void(WearerDispatch&)>;
@@ -17,7 +18,7 @@ public:
     void ensure();
 
 private:
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::weak_ptr<WearerDispatch> m_installedIn;
     Install m_install;
 };

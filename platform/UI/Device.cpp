@@ -1,6 +1,6 @@
 #include <Core/DispatchQueue.h>
 #include <Core/NotificationCenter.h>
-#include <Hardware/DeviceAnswers.h>
+#include <Hardware/Battery.h>
 #include <UI/Device.h>
 #include <algorithm>
 #include <cmath>
@@ -32,14 +32,27 @@ float clampLevel(float level)
         return 0;
     return std::clamp(level, 0.0f, 1.0f);
 }
+
+// The watch's charge as a fraction; full when the watch does not tell it.
+float watchLevel()
+{
+    auto percent = hw::Battery::percent();
+    return percent ? clampLevel(static_cast<float>(*percent / 100.0)) : 1.0f;
+}
 }
 
 std::shared_ptr<Device> Device::current()
 {
     std::lock_guard lock(storageMutex());
     auto& d = storage();
-    if (!d)
+    if (!d) {
         d = std::make_shared<Device>();
+        std::weak_ptr<Device> weak = d;
+        d->m_observer = hw::Battery::addObserver([weak] {
+            if (auto device = weak.lock())
+                device->batteryDidChange();
+        });
+    }
     return d;
 }
 
@@ -49,14 +62,16 @@ void Device::resetCurrentForTesting()
     storage().reset();
 }
 
-void Device::loadIfNeeded() const
+Device::Device()
 {
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    int64_t percent = hw::QDGetSInt64Answer("BatteryCurrentCapacity", 100);
-    m_level = clampLevel(static_cast<float>(percent) / 100.0f);
-    m_charger = hw::QDGetBoolAnswer("ExternalPowerSourceConnected", false);
+    m_lastLevel = watchLevel();
+    m_lastState = stateFor(m_lastLevel, hw::Battery::isExternalPowerConnected());
+}
+
+Device::~Device()
+{
+    if (m_observer)
+        hw::Battery::removeObserver(m_observer);
 }
 
 bool Device::isBatteryMonitoringEnabled() const
@@ -73,35 +88,42 @@ void Device::setBatteryMonitoringEnabled(bool enabled)
 
 float Device::batteryLevel() const
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_monitoring)
-        return -1;
-    loadIfNeeded();
-    return m_level;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_monitoring)
+            return -1;
+    }
+    return watchLevel();
 }
 
 int64_t Device::batteryState() const
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_monitoring)
-        return DeviceBatteryStateUnknown;
-    loadIfNeeded();
-    return stateFor(m_level, m_charger);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_monitoring)
+            return DeviceBatteryStateUnknown;
+    }
+    return stateFor(watchLevel(), hw::Battery::isExternalPowerConnected());
 }
 
 void Device::setBattery(float level, bool chargerConnected)
 {
+    hw::Battery::set(static_cast<double>(clampLevel(level)) * 100.0, chargerConnected);
+}
+
+void Device::batteryDidChange()
+{
+    float level = watchLevel();
+    int64_t state = stateFor(level, hw::Battery::isExternalPowerConnected());
     bool levelChanged = false;
     bool stateChanged = false;
     bool monitoring = false;
     {
         std::lock_guard lock(m_mutex);
-        loadIfNeeded();
-        level = clampLevel(level);
-        levelChanged = level != m_level;
-        stateChanged = stateFor(level, chargerConnected) != stateFor(m_level, m_charger);
-        m_level = level;
-        m_charger = chargerConnected;
+        levelChanged = level != m_lastLevel;
+        stateChanged = state != m_lastState;
+        m_lastLevel = level;
+        m_lastState = state;
         monitoring = m_monitoring;
     }
     if (!monitoring || (!levelChanged && !stateChanged))
@@ -118,10 +140,9 @@ void Device::setBattery(float level, bool chargerConnected)
 
 std::string Device::description() const
 {
-    std::lock_guard lock(m_mutex);
-    loadIfNeeded();
-    return "<Device battery " + std::to_string(static_cast<int>(std::lround(m_level * 100))) + "%" +
-           (m_charger ? " charger" : "") + ">";
+    float level = watchLevel();
+    return "<Device battery " + std::to_string(static_cast<int>(std::lround(level * 100))) + "%" +
+           (hw::Battery::isExternalPowerConnected() ? " charger" : "") + ">";
 }
 
 }

@@ -20,10 +20,11 @@ enum DeviceBatteryState : int64_t {
     DeviceBatteryStateFull = 3,
 };
 
-// The watch this process runs on, as the toolkit sees it: its battery. The charge comes from the device answers
-// ("BatteryCurrentCapacity" in per cent, "ExternalPowerSourceConnected") when first asked; the simulated
-// wearer's charger and the smart battery report changes through `setBattery`. Without monitoring the level reads
-// -1 and the state unknown, and no notification is posted.
+// The watch this process runs on, as the toolkit sees it: its battery. Level and charger are the device answers
+// ("BatteryCurrentCapacity" in per cent, "ExternalPowerSourceConnected", through hw::Battery, full when the
+// watch does not tell), read afresh each time, so the toolkit and every other reader of the answers agree; the
+// wearer's `battery` steps and `setBattery` change them. Without monitoring the level reads -1 and the state
+// unknown, and no notification is posted.
 class Device : public core::Object {
 public:
     static std::shared_ptr<Device> current();
@@ -42,14 +43,18 @@ public:
 
     std::string description() const override;
 
+    Device();
+    ~Device() override;
+
 private:
-    void loadIfNeeded() const;
+    // The battery changed (hw::Battery's observer): post what changed since the last look.
+    void batteryDidChange();
 
     mutable std::mutex m_mutex;
-    mutable bool m_loaded = false;
     bool m_monitoring = false;
-    mutable float m_level = 1;
-    mutable bool m_charger = false;
+    float m_lastLevel = 1;
+    int64_t m_lastState = DeviceBatteryStateUnplugged;
+    uint64_t m_observer = 0;
 };
 
 }

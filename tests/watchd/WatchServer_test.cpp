@@ -3,6 +3,7 @@
 #include <Core/TemporaryWatchRoot.h>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,10 +25,13 @@ struct WatchServer : ::testing::Test {
         ASSERT_EQ(server->readLine(10000), "ready");
     }
 
-    std::unique_ptr<ClientProcess> client(const char* program = "watch_client")
+    std::unique_ptr<ClientProcess> client(const char* program = "watch_client", const std::string& profile = "")
     {
+        std::vector<std::string> environment{std::string("ORRIN_WATCHD=") + kService};
+        if (!profile.empty())
+            environment.push_back("ORRIN_DEVICE=" + profile);
         auto c = std::make_unique<ClientProcess>(ClientProcess::buildProgram(program), std::vector<std::string>{},
-                                                 std::vector<std::string>{std::string("ORRIN_WATCHD=") + kService});
+                                                 environment);
         EXPECT_EQ(c->readLine(), "ready");
         return c;
     }
@@ -175,4 +179,33 @@ TEST_F(WatchServer, AClientThatLeavesOnPurposeFailsAtOnceAndDoesNotTakeTheServer
     EXPECT_EQ(a->ask("getstate n", "state"), "state 1000000 0");
     server->kill(SIGKILL);
     EXPECT_EQ(a->ask("error", "error"), "error the connection to " + std::string(kService) + " was closed");
+}
+
+TEST_F(WatchServer, TheWearersBatteryAndAccessoriesReachEveryProcessAlikeAndLateOnesToo)
+{
+    const std::string profile = root.hostPath() + "/battery-watch.json";
+    std::ofstream(profile) << R"({
+        "answers": {"BatteryCurrentCapacity": 78, "ExternalPowerSourceConnected": false, "BatteryIsCharging": false},
+        "accessories": {"accessories": [{"name": "Budrin", "kind": "earbuds", "connected": false,
+                                         "battery": {"level": 80}}]}})";
+    auto shell = client("watch_client", profile), test = client("watch_client", profile), wearer = client();
+    ASSERT_TRUE(shell->ask("monitor", "monitoring"));
+    EXPECT_EQ(test->ask("battery", "battery"), "battery 78 0 0 78 1");
+
+    ASSERT_TRUE(wearer->ask(R"(deliver battery {"level": 42, "charger": true})", "delivered"));
+    EXPECT_EQ(shell->waitFor("noted level"), "noted level");
+    EXPECT_EQ(shell->waitFor("noted state"), "noted state");
+    for (auto* process : {shell.get(), test.get()})
+        EXPECT_EQ(process->ask("battery", "battery"), "battery 42 1 1 42 2") << "the answers and the device agree";
+
+    ASSERT_TRUE(wearer->ask(R"(deliver accessory {"event": "connect", "accessory": "Budrin"})", "delivered"));
+    EXPECT_EQ(shell->waitFor("accessory"), "accessory Budrin");
+    ASSERT_TRUE(wearer->ask(R"(deliver accessory {"event": "battery", "accessory": "Budrin", "level": 15})", "delivered"));
+    EXPECT_EQ(shell->waitFor("accessory"), "accessory Budrin");
+    EXPECT_EQ(test->ask("accessories", "accessories"), "accessories Budrin:15");
+
+    // A process that starts after the wearer acted finds the watch as the wearer left it.
+    auto late = client("watch_client", profile);
+    EXPECT_EQ(late->ask("battery", "battery"), "battery 42 1 1 42 2");
+    EXPECT_EQ(late->ask("accessories", "accessories"), "accessories Budrin:15");
 }

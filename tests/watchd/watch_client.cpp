@@ -10,12 +10,22 @@
 //   deliver ACTION {JSON FIELDS} -> "delivered N"
 //   close                        -> "closed"  (leaves the server on purpose)
 //   error                        -> "error TEXT" (the channel's last error, "none" without one)
+//   battery                      -> "battery CAPACITY POWERED CHARGING DEVICE-PERCENT DEVICE-STATE" (the answers,
+//                                   then the toolkit's device, monitored)
+//   monitor                      -> "monitoring"; each battery notification: "noted level|state", each accessory
+//                                   change: "accessory NAME"
+//   accessories                  -> "accessories NAME:LEVEL ..." (the connected ones; "-" without a level)
 //   exit
 #include <Core/DispatchQueue.h>
 #include <Core/Json.h>
 #include <Core/RunLoop.h>
 #include <Core/Thread.h>
+#include <Core/NotificationCenter.h>
+#include <Hardware/DeviceAnswers.h>
 #include <Hardware/HardwareButtons.h>
+#include <Radios/AccessoryManager.h>
+#include <UI/Device.h>
+#include <cmath>
 #include <System/FrontWindow.h>
 #include <System/NotifyService.h>
 #include <System/SystemChannel.h>
@@ -124,6 +134,28 @@ void run(const std::string& line)
     } else if (command == "error") {
         auto error = sys::SystemChannel::shared()->lastError();
         say("error " + (error ? error->localizedDescription() : std::string("none")));
+    } else if (command == "battery") {
+        auto device = ui::Device::current();
+        device->setBatteryMonitoringEnabled(true);
+        say("battery " + std::to_string(hw::QDGetSInt64Answer("BatteryCurrentCapacity", -1)) + " " +
+            std::to_string(hw::QDGetBoolAnswer("ExternalPowerSourceConnected")) + " " +
+            std::to_string(hw::QDGetBoolAnswer("BatteryIsCharging")) + " " +
+            std::to_string(std::lround(device->batteryLevel() * 100)) + " " + std::to_string(device->batteryState()));
+    } else if (command == "monitor") {
+        ui::Device::current()->setBatteryMonitoringEnabled(true);
+        radios::AccessoryManager::shared();
+        auto center = core::NotificationCenter::defaultCenter();
+        center->addObserver(ui::DeviceBatteryLevelDidChangeNotification, {}, {}, [](const core::Notification&) { say("noted level"); });
+        center->addObserver(ui::DeviceBatteryStateDidChangeNotification, {}, {}, [](const core::Notification&) { say("noted state"); });
+        center->addObserver(radios::AccessoryManager::kAccessoriesDidChangeNotification, {}, {}, [](const core::Notification& n) {
+            say("accessory " + n.userInfo.get("accessory")->stringValue());
+        });
+        say("monitoring");
+    } else if (command == "accessories") {
+        std::string line = "accessories";
+        for (const auto& a : radios::AccessoryManager::shared()->connectedAccessories())
+            line += " " + a.name + ":" + (a.batteryLevel ? std::to_string(std::lround(*a.batteryLevel)) : "-");
+        say(line);
     } else if (command == "exit") {
         std::fflush(nullptr);
         std::_Exit(0);
