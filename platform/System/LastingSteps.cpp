@@ -1,17 +1,18 @@
 #include <System/LastingSteps.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace sys {
 
 namespace {
-std::string text(const core::Dictionary& fields, const char* key)
+std::string_view text(const core::Dictionary& fields, const char* key)
 {
     auto v = fields.find(key);
-    return v && v->isString() ? *v->ifString() : std::string();
+    return v && v->isString() ? std::string_view(*v->ifString()) : std::string_view();
 }
 
-bool isConnection(const std::string& event)
+bool isConnection(std::string_view event)
 {
     return event == "connect" || event == "disconnect";
 }
@@ -21,9 +22,7 @@ bool replacesAccessoryStep(const core::Dictionary& earlier, const core::Dictiona
 {
     if (text(earlier, "accessory") != text(later, "accessory"))
         return false;
-    auto a = text(earlier, "event");
-    auto b = text(later, "event");
-    return isConnection(a) == isConnection(b);
+    return isConnection(text(earlier, "event")) == isConnection(text(later, "event"));
 }
 }
 

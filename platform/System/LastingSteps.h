@@ -16,7 +16,7 @@ namespace sys {
 // disconnect replaces its earlier one, its battery report its earlier report.
 class LastingSteps {
 public:
-    static constexpr size_t kMaxSteps = 4096;   // the oldest go first beyond this
+    static constexpr size_t kMaxSteps = 1024;   // the oldest go first beyond this
 
     static bool isLasting(const std::string& action);
 
