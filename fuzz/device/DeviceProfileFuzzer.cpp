@@ -9,10 +9,12 @@
 #include <Radios/AudioSession.h>
 #include <Radios/BluetoothStack.h>
 #include <Sensors/SimulatedHeartRate.h>
+#include <Services/CHBatteryDeviceController.h>
 #include <Services/ProfileCheck.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,8 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)(device->parserType() + device->isBuiltIn());
 
     // The radio, accessory, audio and heart-rate sections as their substitutes read them.
-    for (const auto& accessory : radios::AccessoryManager::fromProfile(*profile, &error)->connectedAccessories())
+    auto accessories = radios::AccessoryManager::fromProfile(*profile, &error);
+    for (const auto& accessory : accessories->connectedAccessories())
         (void)accessory.modelNumber;
+    // The battery devices the accessories make: charges held to 100, parts only the three known bits.
+    for (const auto& device : CHBatteryDeviceController::accessoryValues(*accessories))
+        if (device.percentCharge > 100 || (device.parts & ~uint64_t{7}) != 0 || device.isInternal)
+            std::abort();
     (void)radios::AudioSession::fromProfile(*profile, &error)->currentRoute();
     (void)radios::BluetoothStack::fromProfile(*profile, &error)->behaviour();
     (void)sensors::SimulatedHeartRate::fromProfile(*profile, &error)->configuration();

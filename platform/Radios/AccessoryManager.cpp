@@ -35,7 +35,7 @@ std::optional<std::string> optionalText(const hw::ProfileNode& node, std::string
 Accessory readAccessory(const hw::ProfileNode& node)
 {
     node.allowOnly({"name", "modelNumber", "serialNumber", "manufacturer", "kind", "transport", "battery",
-                    "connected", "connectsAfter"});
+                    "connected", "connectsAfter", "vendor", "productIdentifier", "parts"});
     Accessory accessory;
     accessory.name = node.member("name").string();
     accessory.modelNumber = optionalText(node, "modelNumber");
@@ -65,6 +65,22 @@ Accessory readAccessory(const hw::ProfileNode& node)
         if (!(accessory.connectsAfter >= 0 && accessory.connectsAfter <= 86400))
             after->fail("expected 0 to 86400 seconds");
     }
+    if (auto vendor = node.optionalMember("vendor"))
+        accessory.vendor = vendor->integer(0, 65535);
+    if (auto product = node.optionalMember("productIdentifier"))
+        accessory.productIdentifier = product->integer(0, 65535);
+    if (auto parts = node.optionalMember("parts"))
+        parts->forEachElement([&](const hw::ProfileNode& part) {
+            static const std::pair<const char*, uint32_t> names[] = {
+                {"left", kAccessoryPartLeft}, {"right", kAccessoryPartRight}, {"case", kAccessoryPartCase}};
+            const std::string name = part.string();
+            auto it = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
+            if (it == std::end(names))
+                part.fail("expected \"left\", \"right\" or \"case\"");
+            if (accessory.parts & it->second)
+                part.fail("\"" + name + "\" a second time");
+            accessory.parts |= it->second;
+        });
     return accessory;
 }
 }

@@ -5,6 +5,7 @@
 #include <Core/Object.h>
 #include <Core/Value.h>
 #include <Hardware/ProfileSubstitute.h>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,18 @@
 
 namespace radios {
 
-// One accessory of the watch: docked or plugged in ("wired"), or paired over the radio ("wireless").
+// The parts of a multi-part accessory (earbuds and their case), as bits.
+enum AccessoryPart : uint32_t {
+    kAccessoryPartLeft = 1u << 0,
+    kAccessoryPartRight = 1u << 1,
+    kAccessoryPartCase = 1u << 2,
+};
+
+// One accessory of the watch: docked or plugged in ("wired"), or paired over the radio ("wireless"). In the
+// profile: "name" (unique), "modelNumber", "serialNumber", "manufacturer", "kind", "transport", "battery"
+// {"level", "charging"}, "connected", "connectsAfter", and for the battery devices the maker's vendor and
+// product numbers ("vendor", "productIdentifier", 0 to 65535) and the earbud parts the record stands for
+// ("parts": a list of "left", "right", "case").
 struct Accessory {
     std::string name;
     std::optional<std::string> modelNumber;
@@ -25,6 +37,9 @@ struct Accessory {
     bool charging = false;
     bool connected = true;
     double connectsAfter = 0;         // seconds after the manager was made; 0 = from the start
+    int64_t vendor = 0;
+    int64_t productIdentifier = 0;
+    uint32_t parts = 0;               // AccessoryPart bits
 };
 
 // The accessory framework of the watch: the accessories it knows and which of them are connected now.

@@ -114,3 +114,38 @@ TEST(AccessoryManager, StepsPlayedBeforeTheFirstUseStillCount)
     AccessoryManager::setShared(nullptr);
     sys::SystemReset::resetForTesting();
 }
+
+TEST(AccessoryManager, BatteryDeviceFieldsOfTheProfile)
+{
+    struct Case {
+        const char* accessory;
+        const char* error;   // empty: read
+        uint32_t parts;
+    };
+    const Case cases[] = {
+        {R"({"name": "B", "vendor": 1, "productIdentifier": 8206, "parts": ["left", "case"]})", "",
+         radios::kAccessoryPartLeft | radios::kAccessoryPartCase},
+        {R"({"name": "B", "parts": []})", "", 0},
+        {R"({"name": "B", "parts": ["middle"]})", "accessories.accessories[0].parts[0]", 0},
+        {R"({"name": "B", "parts": ["right", "right"]})", "a second time", 0},
+        {R"({"name": "B", "vendor": 65536})", "accessories.accessories[0].vendor", 0},
+        {R"({"name": "B", "productIdentifier": -1})", "productIdentifier", 0},
+        {R"({"name": "B", "parts": "left"})", "parts", 0},
+    };
+    for (const auto& c : cases) {
+        core::ErrorPtr error;
+        auto text = std::string(R"({"accessories": {"accessories": [)") + c.accessory + "]}}";
+        auto profile = core::DeviceProfile::fromJson(text, "a.json", &error);
+        ASSERT_TRUE(profile) << c.accessory;
+        auto manager = AccessoryManager::fromProfile(*profile, &error);
+        if (!*c.error) {
+            EXPECT_FALSE(error) << c.accessory << ": " << error->localizedDescription();
+            ASSERT_EQ(manager->accessories().size(), 1u);
+            EXPECT_EQ(manager->accessories()[0].parts, c.parts) << c.accessory;
+        } else {
+            ASSERT_TRUE(error) << c.accessory;
+            EXPECT_NE(error->localizedDescription().find(c.error), std::string::npos) << error->localizedDescription();
+            EXPECT_TRUE(manager->accessories().empty()) << "nothing half read";
+        }
+    }
+}
