@@ -17,60 +17,6 @@ std::shared_ptr<CHBatteryDevice> CHBatteryDevice::create(Values values)
 
 CHBatteryDevice::CHBatteryDevice(Values values) : m_values(held(std::move(values))) {}
 
-std::string CHBatteryDevice::identifier() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.identifier;
-}
-
-bool CHBatteryDevice::isInternal() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.isInternal;
-}
-
-int64_t CHBatteryDevice::vendor() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.vendor;
-}
-
-int64_t CHBatteryDevice::productIdentifier() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.productIdentifier;
-}
-
-uint64_t CHBatteryDevice::parts() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.parts;
-}
-
-std::string CHBatteryDevice::name() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.name;
-}
-
-uint64_t CHBatteryDevice::percentCharge() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.percentCharge;
-}
-
-bool CHBatteryDevice::isCharging() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.isCharging;
-}
-
-bool CHBatteryDevice::isConnected() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_values.isConnected;
-}
-
 CHBatteryDevice::Values CHBatteryDevice::values() const
 {
     std::lock_guard lock(m_mutex);

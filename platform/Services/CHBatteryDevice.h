@@ -37,15 +37,15 @@ public:
 
     static std::shared_ptr<CHBatteryDevice> create(Values values);
 
-    std::string identifier() const;
-    bool isInternal() const;
-    int64_t vendor() const;
-    int64_t productIdentifier() const;
-    uint64_t parts() const;
-    std::string name() const;
-    uint64_t percentCharge() const;
-    bool isCharging() const;
-    bool isConnected() const;
+    std::string identifier() const { return get(&Values::identifier); }
+    bool isInternal() const { return get(&Values::isInternal); }
+    int64_t vendor() const { return get(&Values::vendor); }
+    int64_t productIdentifier() const { return get(&Values::productIdentifier); }
+    uint64_t parts() const { return get(&Values::parts); }
+    std::string name() const { return get(&Values::name); }
+    uint64_t percentCharge() const { return get(&Values::percentCharge); }
+    bool isCharging() const { return get(&Values::isCharging); }
+    bool isConnected() const { return get(&Values::isConnected); }
     Values values() const;
 
     // The controller's (and tests') update: answers whether anything changed. The charge is held to 100.
@@ -56,6 +56,13 @@ public:
     explicit CHBatteryDevice(Values values);   // use create
 
 private:
+    template <typename T>
+    T get(T Values::*field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_values.*field;
+    }
+
     mutable std::mutex m_mutex;
     Values m_values;
 };
