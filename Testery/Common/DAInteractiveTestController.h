@@ -54,6 +54,7 @@ public:
     // `finishDelay` seconds on the main run loop, or at once for 0). Later calls do nothing.
     void endTestWithStatusCode(int64_t code, core::Dictionary data = {}, double finishDelay = 0);
     bool hasEnded() const { return m_ended.load(); }
+    bool vk_hasEnded() const override { return hasEnded(); }
 
     // Layout constants come in a regular and a compact value; the answer is worked out once per process.
     static bool isDeviceCompact();

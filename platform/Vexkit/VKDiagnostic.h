@@ -37,7 +37,10 @@ public:
     // For the runtime.
     virtual bool vk_runsOnMainThread() const { return false; }
     virtual void vk_present() {}   // before setup: the screen exists, hidden
-    virtual void vk_show() {}      // once start has returned, unless the test finished by then
+    virtual void vk_show() {}      // once start has returned, unless the test ended by then
+    // Whether the test has ended, its finish perhaps still to come (a test that leaves its last screen up for a
+    // moment); by default, whether it finished. A test that ended in set-up is neither started nor shown.
+    virtual bool vk_hasEnded() const { return isFinished(); }
     virtual void vk_layout() {}    // a layout pass of what is shown: after each slice of the run loop
     virtual void vk_dismiss() {}
     void vk_setFinishHandler(std::function<void(const std::shared_ptr<VKResult>&)> handler);

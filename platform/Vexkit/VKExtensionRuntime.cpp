@@ -130,10 +130,11 @@ void runTest(Shared& shared, const std::shared_ptr<VKDiagnostic>& test, const co
     announceTestStart();
     test->setupWithInputs(inputs, responder);
     // A test that ended in setup is not started: nothing may be armed after its end.
-    if (!test->isFinished())
+    if (!test->vk_hasEnded())
         test->start();
-    // One that ended by now is never shown.
-    if (!test->isFinished())
+    // One that ended by now is never shown, also when its finish is still to come: becoming visible runs the
+    // appearance calls, which follow set-up and start.
+    if (!test->vk_hasEnded())
         test->vk_show();
     while (!test->isFinished() && !shared.hostGone.load()) {
         std::optional<double> cancelTime;

@@ -297,6 +297,18 @@ TEST_F(VKHostTest, ATestWithAScreenRunsOnTheMainThreadWithItsViewShown)
                                                          {"viewShown", true}}));
 }
 
+TEST_F(VKHostTest, ATestThatEndedInSetUpIsNeitherStartedNorShownThoughItsFinishComesLater)
+{
+    auto host = sampleHost();
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(9002, core::Dictionary{{"parameters", core::Dictionary{{"endInSetup", true}}}},
+                                        nullptr, outcome.completion());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(outcome.result()) << "error " << outcome.errorCode();
+    EXPECT_EQ(outcome.result()->statusCode(), -5);
+    EXPECT_EQ(outcome.result()->data(), (core::Dictionary{{"started", false}, {"appeared", false}}));
+}
+
 TEST_F(VKHostTest, AnExtensionThatLeavesHelpersHoldingItsSocketEndsAtOnceAndTakesThemWithIt)
 {
     // Shell extensions that end before taking their inputs while a helper keeps the socket open: one in the
