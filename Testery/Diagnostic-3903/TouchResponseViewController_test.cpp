@@ -51,6 +51,7 @@ public:
     }
     ~ResponseRun()
     {
+        touches->cancelAll();   // a finger still down would keep its recognizers and itself alive
         touches.reset();
         test->teardown();
     }

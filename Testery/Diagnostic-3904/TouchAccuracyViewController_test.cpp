@@ -44,6 +44,7 @@ public:
     }
     ~AccuracyRun()
     {
+        touches->cancelAll();   // a finger still down would keep its recognizers and itself alive
         touches.reset();
         test->teardown();
     }
