@@ -14,7 +14,7 @@ struct Case {
     const char* status;
     const char* found;      // a text the printed result holds
     size_t times;           // that often
-    size_t minimumPictures;
+    size_t minimumPictures;   // 0: the test ends before its screen is shown
 };
 
 size_t count(const std::string& text, const std::string& what)
@@ -62,6 +62,7 @@ TEST(TouchWearer, TouchAccuracyScriptsGiveTheirStatus)
         {"3904-silent", "3904", "watch-regular", "3904-silent.json", kQuick, "status: 1", "\"tapX\": null", 5, 2},
         {"3904-silent-compact", "3904", "watch-compact", "3904-silent.json", kQuick, "status: 1", "\"tapX\": null", 5, 2},
         {"3904-off-power", "3904", "watch-regular", "3904-pass.json", kPower, "status: -2", "\"allTaps\"", 0, 0},
+        {"3904-charger-pulled", "3904", "watch-compact", "3904-power.json", kPower, "status: -2", "data: {}", 1, 1},
     });
 }
 
@@ -74,5 +75,6 @@ TEST(TouchWearer, TouchResponseScriptsGiveTheirStatus)
         {"3903-silent", "3903", "watch-regular", "3903-silent.json", kQuick, "status: 1", "\"width\": 54.0", 12, 2},
         {"3903-silent-compact", "3903", "watch-compact", "3903-silent.json", kQuick, "status: 1", "\"width\": 54.0", 12, 2},
         {"3903-off-power", "3903", "watch-regular", "3903-pass.json", kPower, "status: -2", "\"missedRegions\"", 0, 0},
+        {"3903-charger-pulled", "3903", "watch-compact", "3903-power.json", kPower, "status: -2", "data: {}", 1, 2},
     });
 }
