@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +137,20 @@ ProcessExit ChildProcess::wait()
     } while (r < 0 && errno == EINTR);
     m_exit = r == m_pid ? exitFromStatus(status) : ProcessExit{};
     return *m_exit;
+}
+
+bool ChildProcess::isStopped() const
+{
+    if (m_exit)
+        return false;
+    // The state is the field after the program name, which is in parentheses and may hold any character.
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return false;
+    char state = stat[close + 2];
+    return state == 'T' || state == 't';
 }
 
 bool ChildProcess::signalGroup(int signal) const

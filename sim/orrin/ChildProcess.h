@@ -49,6 +49,9 @@ public:
     bool hasEnded() const { return m_exit.has_value(); }
     const std::optional<ProcessExit>& exit() const { return m_exit; }
 
+    // Whether the child (still running) is stopped: by a stop signal, or held by a tracer.
+    bool isStopped() const;
+
     // Sends the signal to the child's whole process group (also once the child itself is gone, for what it
     // left behind). Answers whether any process got it.
     bool signalGroup(int signal) const;

@@ -1,6 +1,8 @@
 #include <sim/orrin/HostReport.h>
 
+#include <Core/Format.h>
 #include <Core/Json.h>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -124,6 +126,25 @@ std::vector<std::string> HostReport::missingResults() const
             lines.push_back("Diagnostic-" + std::to_string(t.testId) +
                             (t.suite.empty() ? "" : " (suite \"" + t.suite + "\")") + " has no result: " + why);
     return lines;
+}
+
+std::optional<std::string> HostReport::unanswered() const
+{
+    const core::Value* what = m_raw.find("unanswered");
+    const core::Dictionary* d = what ? what->ifDictionary() : nullptr;
+    if (!d)
+        return std::nullopt;
+    const core::Value* op = d->find("operation");
+    const core::Value* seconds = d->find("seconds");
+    const core::Value* testId = d->find("testId");
+    if (!op || !op->ifString())
+        return std::nullopt;
+    std::string within;
+    if (seconds && (seconds->isInteger() || seconds->isReal()) && std::isfinite(seconds->doubleValue()))
+        within = " within " + core::format("%g", seconds->doubleValue()) + " s";
+    if (*op->ifString() == "sendTestResult" && testId && testId->ifInteger())
+        return "sent no result for Diagnostic-" + std::to_string(*testId->ifInteger()) + within;
+    return "did not answer the host's " + *op->ifString() + within;
 }
 
 }

@@ -11,7 +11,8 @@ namespace orrin {
 // What the service host (sim/servicehost) wrote of a session: "enrolled", "started" (the tests it started, in
 // order, each {"testId", "suite"}), "results" (each result the app sent: {"testId", "suite", "statusCode",
 // "duration", "data", "files"}), "endedBy" ("host", "app" or "drop" when the host closed the link), "endCode"
-// (the error code the host ended the session with, null for none) and "stopped" (the host was told to stop).
+// (the error code the host ended the session with, null for none), "stopped" (the host was told to stop) and
+// "unanswered" (the first query or result the app left unanswered past its time-out, or null).
 class HostReport {
 public:
     struct Test {
@@ -37,6 +38,11 @@ public:
     bool enrolled() const { return m_enrolled; }
     const std::string& endedBy() const { return m_endedBy; }   // empty while the session runs
     bool droppedByHost() const { return m_endedBy == "drop"; }
+
+    // What the app left unanswered past the host's time-out, as the rest of a sentence about the app ("did not
+    // answer the host's queryAvailableTests within 30 s", "sent no result for Diagnostic-3743 within 120 s"),
+    // absent when it answered everything.
+    std::optional<std::string> unanswered() const;
 
     // One line per started test that has no result: which test, in which suite, and why none came as far
     // as the report tells ("Diagnostic-4282 (suite "Automatic checks") has no result: ...").

@@ -80,3 +80,30 @@ TEST(HostReport, EveryStartedTestWithoutAResultIsNamedWithWhy)
         EXPECT_EQ(report->missingResults(), c.lines) << c.json;
     }
 }
+
+TEST(HostReport, WhatTheAppLeftUnansweredIsSaidOfTheApp)
+{
+    struct Case {
+        const char* json;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {R"({"unanswered": null})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"({"unanswered": {"operation": "queryAvailableTests", "seconds": 30}})",
+         "did not answer the host's queryAvailableTests within 30 s"},
+        {R"({"unanswered": {"operation": "queryProperties", "seconds": 2.5}})",
+         "did not answer the host's queryProperties within 2.5 s"},
+        {R"({"unanswered": {"operation": "sendTestResult", "testId": 3743, "seconds": 120}})",
+         "sent no result for Diagnostic-3743 within 120 s"},
+        {R"({"unanswered": {"operation": "didUpdateSettings"}})", "did not answer the host's didUpdateSettings"},
+        {R"({"unanswered": {"seconds": 30}})", std::nullopt},
+        {R"({"unanswered": "queryAvailableTests"})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto report = orrin::HostReport::fromJson(c.json, &error);
+        ASSERT_TRUE(report) << error;
+        EXPECT_EQ(report->unanswered(), c.text) << c.json;
+    }
+}

@@ -57,6 +57,7 @@ void ProcessSupervisor::stop(ChildProcess& child, double grace, Stopped& entry)
     if (!child.poll()) {
         entry.wasRunning = true;
         child.signalGroup(SIGTERM);
+        child.signalGroup(SIGCONT);   // a stopped child could not act on the SIGTERM
         auto deadline = core::Deadline::after(grace);
         while (!child.poll() && !deadline.hasPassed() && !m_hurry.load())
             m_wake->wait(core::Deadline::after(kPollInterval));

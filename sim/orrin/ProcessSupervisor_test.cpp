@@ -129,3 +129,29 @@ TEST_F(SupervisorTest, AProgramThatIsNotThereIsAClearError)
     EXPECT_EQ(error, "servicehost: no program at /nonexistent/servicehost");
     EXPECT_TRUE(supervisor.children().empty());
 }
+
+TEST_F(SupervisorTest, AStoppedChildIsToldAndStillStops)
+{
+    ProcessSupervisor supervisor;
+    std::string error;
+    auto* child = supervisor.start(shell("held", "trap 'exit 0' TERM; touch " + (m_scratch / "held.up").string() +
+                                                 "; while :; do sleep 0.05; done"),
+                                   &error);
+    ASSERT_TRUE(child) << error;
+    ASSERT_TRUE(awaitFile(m_scratch / "held.up", supervisor));
+    EXPECT_FALSE(child->isStopped());
+    ASSERT_TRUE(child->signalGroup(SIGSTOP));
+    bool stopped = false;
+    for (int i = 0; i < 500 && !stopped; ++i) {
+        stopped = child->isStopped();
+        if (!stopped)
+            supervisor.pause(0.01);
+    }
+    EXPECT_TRUE(stopped);
+    // Stopping it lets it go on to act on the request (a stopped process would sit out the grace and be killed).
+    auto ended = supervisor.stopAll(5);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(ended[0].killed);
+    EXPECT_TRUE(ended[0].exit.succeeded());
+    EXPECT_FALSE(child->isStopped());
+}

@@ -1,6 +1,7 @@
 #include <sim/orrin/SessionRunner.h>
 
 #include <Core/Clock.h>
+#include <sim/orrin/HostReport.h>
 #include <sim/orrin/ProgressDisplay.h>
 #include <sim/orrin/ResultsTable.h>
 #include <sim/orrin/ScenarioOutline.h>
@@ -176,6 +177,8 @@ void SessionRunner::follow()
                 text += text.empty() ? part : "; then " + part;
             };
             add(kApp, appExit, " before the session ended");
+            if (!appExit)
+                text = appBlockage(*app);
             add(kDaemon, daemonExit, " during the session");
             add(kServiceHost, hostExit, "");
             problem(text);
@@ -193,11 +196,28 @@ void SessionRunner::follow()
         }
         if (deadline.hasPassed()) {
             m_timedOut = true;   // finish() says what was running
+            m_blockedAtTimeLimit = appBlockage(*app);
             break;
         }
         m_supervisor.pause(kPollInterval);
     }
     display.finish();
+}
+
+std::string SessionRunner::appBlockage(ChildProcess& app) const
+{
+    if (app.hasEnded())
+        return {};
+    const bool stopped = app.isStopped();
+    std::string ignored;
+    auto report = HostReport::read(m_hostReportPath, &ignored);
+    std::optional<std::string> unanswered = report ? report->unanswered() : std::nullopt;
+    if (!stopped && !unanswered)
+        return {};
+    std::string how = stopped ? "is stopped" : "";
+    if (unanswered)
+        how += (how.empty() ? "" : " and ") + *unanswered;
+    return std::string(kApp) + " " + how + " (see " + logPath(kApp) + ")";
 }
 
 void SessionRunner::awaitFinalState()
@@ -273,7 +293,7 @@ void SessionRunner::explainTimeLimit()
                 running = "Diagnostic-" + std::to_string(t.testId) + " (suite \"" + t.suite + "\")";
     problem("the time limit of " + std::to_string(static_cast<int>(m_options.timeLimit)) + " s ran out " +
             (running.empty() ? std::string("while no test was running") : "while " + running + " was running") +
-            "; every process was stopped");
+            "; every process was stopped" + (m_blockedAtTimeLimit.empty() ? "" : ": " + m_blockedAtTimeLimit));
 }
 
 void SessionRunner::explainErrorEnd()

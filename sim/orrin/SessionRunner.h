@@ -45,6 +45,10 @@ private:
     bool startApp();
     void follow();
     void awaitFinalState();
+    // How the running app blocks the session, as a problem line's part ("Checkwell is stopped and did not answer
+    // the host's queryAvailableTests within 30 s (see ...)"), from its process state and the host's report;
+    // empty when nothing shows it.
+    std::string appBlockage(ChildProcess& app) const;
     // The number of the app's picture its screen last came to rest on (-1: none yet).
     int appRestMark() const;
     int finish();
@@ -69,6 +73,7 @@ private:
     std::atomic<int> m_signal{0};
     bool m_startFailed = false;
     bool m_timedOut = false;
+    std::string m_blockedAtTimeLimit;   // how the app blocked the session when the time ran out, if it showed
 };
 
 }

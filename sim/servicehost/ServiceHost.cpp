@@ -270,9 +270,22 @@ std::optional<core::Array> ServiceHost::ask(const std::string& op, core::Array a
         condition->notifyAll();
     });
     std::unique_lock lock(m_condition->mutex());
-    if (!m_condition->waitForRealSeconds(lock, timeout, [&] { return answered->has_value() || interrupted(); }))
+    if (!m_condition->waitForRealSeconds(lock, timeout, [&] { return answered->has_value() || interrupted(); })) {
+        lock.unlock();
+        waitedInVain(core::Dictionary{{"operation", op}, {"seconds", timeout}});
         return std::nullopt;
+    }
     return answered->has_value() ? **answered : std::nullopt;
+}
+
+void ServiceHost::waitedInVain(core::Dictionary what)
+{
+    {
+        std::lock_guard lock(m_condition->mutex());
+        if (m_unanswered.isNull())
+            m_unanswered = what;
+    }
+    note("host: no answer from the app: " + core::Value(what).description());
 }
 
 void ServiceHost::tell(const std::string& op, core::Array args)
@@ -294,7 +307,12 @@ bool ServiceHost::waitForResult(const core::Value& testId, size_t seen, double t
 {
     std::unique_lock lock(m_condition->mutex());
     bool arrived = m_condition->waitForRealSeconds(lock, timeout, [&] { return resultCount(testId) > seen || interrupted(); });
-    if (!arrived || resultCount(testId) <= seen)
+    if (!arrived) {
+        lock.unlock();
+        waitedInVain(core::Dictionary{{"operation", "sendTestResult"}, {"testId", testId}, {"seconds", timeout}});
+        return false;
+    }
+    if (resultCount(testId) <= seen)
         return false;
     m_resultsSeen[testId.description()] = seen + 1;
     return true;
@@ -528,6 +546,7 @@ core::Dictionary ServiceHost::report() const
         {"appDisconnected", m_appGone},
         {"stopped", m_stopRequested},
         {"refusedEnrollments", m_refusedEnrollments},
+        {"unanswered", m_unanswered},
         {"events", events.build()},
     };
 }

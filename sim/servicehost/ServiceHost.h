@@ -18,6 +18,9 @@
 // against that app's session and records everything the app answered: the profile, the available tests,
 // the settings, each test result with its status, duration, data and files (copied beside the report), the
 // assets it asked for, its idles and how the session ended. `writeReport` saves that record as JSON.
+// When the app leaves a query or an awaited result unanswered past its time-out, the first such wait is kept as
+// "unanswered": {"operation", "seconds"[, "testId"]} (null while the app answered everything), so that whoever
+// reads the report can name the app as the one that stopped.
 class ServiceHost : public std::enable_shared_from_this<ServiceHost> {
 public:
     static constexpr double kDefaultReplyTimeout = 30;    // seconds (real time) for a query's answer
@@ -58,6 +61,7 @@ private:
     size_t seenResults(const core::Value& testId) const;
     // Waits until the test has more than `seen` results.
     bool waitForResult(const core::Value& testId, size_t seen, double timeout);
+    void waitedInVain(core::Dictionary what);   // not under the lock
     core::Array copyFiles(int64_t testId, const core::Array& files);
     static bool copyDescriptor(int from, const std::filesystem::path& target);
     void note(std::string event);
@@ -80,6 +84,7 @@ private:
     std::map<std::string, size_t> m_resultsSeen;   // per test: results the scenario has waited for
     std::optional<std::string> m_endedBy;
     core::Value m_endCode;
+    core::Value m_unanswered;   // the first wait the app left unanswered, or null
     std::vector<std::string> m_events;
     std::optional<core::Value> m_profile;
     core::MutableArray m_profileQueries;

@@ -138,3 +138,26 @@ TEST(ServiceHost, AResultOverOneFrameArrivesWhole)
     EXPECT_EQ(kept->ifString()->size(), records.size());
     EXPECT_TRUE(*kept->ifString() == records);
 }
+
+TEST(ServiceHost, AQueryTheAppLeavesUnansweredIsKeptInTheReport)
+{
+    core::TemporaryWatchRoot root;
+    const fs::path scratch = fs::path(root.hostPath()) / "host-side";
+    fs::create_directories(scratch);
+    core::ErrorPtr error;
+    auto scenario = Scenario::fromJson(R"({"name": "stalled", "steps": [
+        {"do": "queryAvailableTests", "timeout": 0.3}, {"do": "end"}]})", &error);
+    ASSERT_TRUE(scenario) << error->description();
+    auto host = ServiceHost::create(*scenario, (scratch / "report.json").string(), &error);
+    ASSERT_TRUE(host) << error->description();
+    host->resume();
+    bool played = true;
+    auto player = core::Thread::create("player", [&] { played = host->play(20); });
+    HostilePeer silent;   // enrols, then answers nothing
+    ASSERT_TRUE(silent.enroll());
+    player->join();
+    EXPECT_FALSE(played);
+    host->stop();
+    EXPECT_EQ(host->report().get("unanswered"),
+              core::Value(core::Dictionary{{"operation", "queryAvailableTests"}, {"seconds", 0.3}}));
+}

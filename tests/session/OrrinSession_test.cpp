@@ -104,23 +104,40 @@ TEST_F(SessionRun, ATestAndTheProfileAsANewUserAsksForThem)
     EXPECT_EQ(std::count(m_output.begin(), m_output.end(), '\n'), 1) << m_output;
 }
 
-TEST_F(SessionRun, WhenTheAppDiesFirstTheProblemLineNamesItAndHow)
+TEST_F(SessionRun, WhenTheAppDiesOrBlocksTheProblemLineNamesItAndHow)
 {
-    auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/slow.json", "--root",
-                              (m_scratch / "root").string()});
-    ASSERT_TRUE(child);
-    int app = 0;
-    for (const auto& [pid, name] : processesOf(fs::canonical(m_scratch / "root").string()))
-        if (name == "Checkwell")
-            app = pid;
-    ASSERT_GT(app, 0) << "the app is not running";
-    ::kill(app, SIGKILL);
-    auto exit = child->wait();
-    m_output = readFile(m_scratch / "orrin.out");
-    EXPECT_EQ(exit.code, 1) << m_output;
-    size_t line = m_output.find("orrin session: ");
-    ASSERT_NE(line, std::string::npos) << m_output;
-    EXPECT_EQ(m_output.find("orrin session: Checkwell killed by signal 9", line), line) << m_output;
+    struct Case {
+        const char* scenario;
+        int signal;
+        const char* problem;   // how the problem line begins
+    };
+    const Case cases[] = {
+        {"slow.json", SIGKILL, "orrin session: Checkwell killed by signal 9"},
+        // The host's question gets no answer from the stopped app; the host then gives up.
+        {"stalled.json", SIGSTOP,
+         "orrin session: Checkwell is stopped and did not answer the host's queryAvailableTests within 1 s"},
+    };
+    for (const auto& c : cases) {
+        const fs::path root = m_scratch / (std::string("root-") + c.scenario);
+        auto child = startActive({"--scenario", std::string(SESSION_SCENARIOS) + "/" + c.scenario, "--root",
+                                  root.string()});
+        ASSERT_TRUE(child) << c.scenario;
+        int app = 0;
+        for (const auto& [pid, name] : processesOf(fs::canonical(root).string()))
+            if (name == "Checkwell")
+                app = pid;
+        ASSERT_GT(app, 0) << c.scenario << ": the app is not running";
+        ::kill(app, c.signal);
+        auto exit = child->wait();
+        m_output = readFile(m_scratch / "orrin.out");
+        EXPECT_EQ(exit.code, 1) << m_output;
+        size_t line = m_output.find("orrin session: ");
+        ASSERT_NE(line, std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find(c.problem, line), line) << m_output;
+        EXPECT_NE(m_output.find("; then servicehost exited with code 1", line), std::string::npos) << m_output;
+        for (const auto& [pid, name] : processesOf(fs::canonical(root).string()))
+            ADD_FAILURE() << c.scenario << ": still running: " << pid << " " << name;
+    }
 }
 
 TEST_F(SessionRun, KillingOrrinOutrightEndsEveryProgramItStarted)
