@@ -363,6 +363,9 @@ bool PWRGUIActionSlider::shouldHideTrackLabelForXPoint(double x) const
 
 bool PWRGUIActionSlider::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
+    // A disabled control takes no slide (the power reserve is off while charging).
+    if (!isEnabled())
+        return false;
     if (auto d = delegate())
         return d->actionSliderGestureRecognizerShouldBegin(*this, recognizer);
     return true;

@@ -152,6 +152,15 @@ TEST(PWRGUIActionSlider, RealTouchesDragTheKnobToTheEnd)
     watch.time.advance(1);
     EXPECT_EQ(stage.recorder->calls, (std::vector<std::string>{"begin", "complete"}));
     EXPECT_DOUBLE_EQ(stage.slider->knobPosition(), 1);
+
+    // A disabled control (the power reserve while charging) takes no slide.
+    stage.slider->setKnobPosition(0);
+    stage.recorder->calls.clear();
+    stage.slider->setEnabled(false);
+    touches.drag({start, y}, {start + 0.8 * stage.slider->availableTravel(), y}, 0.4, 12);
+    watch.time.advance(1.5);
+    EXPECT_TRUE(stage.recorder->calls.empty());
+    EXPECT_DOUBLE_EQ(stage.slider->knobPosition(), 0);
 }
 
 TEST(PWRGUIActionSlider, KnobRestsAtTheLeadingEndAndStretchesInDragStyleOne)

@@ -50,6 +50,8 @@ void ZUICUserNotificationAlertPresenter::refresh()
         return;
     m_shown = front;
     m_buttons.clear();
+    if (front)
+        m_history.push_back(front);
     if (!front) {
         if (m_window)
             m_window->setHidden(true);

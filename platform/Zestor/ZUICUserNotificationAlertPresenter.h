@@ -21,6 +21,8 @@ public:
     std::shared_ptr<services::UserNotificationAlert> shownAlert() const { return m_shown; }
     std::shared_ptr<ui::Window> window() const { return m_window; }
     std::vector<std::shared_ptr<ZUICButton>> buttons() const { return m_buttons; }
+    // Every alert this presenter showed, in order (main thread).
+    const std::vector<std::shared_ptr<services::UserNotificationAlert>>& shownAlerts() const { return m_history; }
 
     explicit ZUICUserNotificationAlertPresenter(std::shared_ptr<services::UserNotificationAlertCenter> center);
 
@@ -33,4 +35,5 @@ private:
     std::weak_ptr<ui::Window> m_previousKeyWindow;
     std::shared_ptr<ZUICActionSheetView> m_page;
     std::vector<std::shared_ptr<ZUICButton>> m_buttons;
+    std::vector<std::shared_ptr<services::UserNotificationAlert>> m_history;
 };

@@ -17,13 +17,16 @@ namespace orrin {
 
 std::string GlanceCommand::description() const
 {
-    return "Starts the watch's system server (watchd) and the shell (shellhost) on a simulated watch with the\n"
-           "build's bundles, and the shell plays the wearer\n"
+    return "orrin glance quicksettings | battery: starts the watch's system server (watchd) and the shell\n"
+           "(shellhost) on a simulated watch with the build's bundles, and the shell plays the wearer\n"
            "script (--wearer FILE, see sim/wearers/README.md; without one the glance is shown at once and the\n"
            "shell stops after 2 seconds). The out folder (default <build>/glances/<date-time>) gets\n"
            "screenshots/ (a picture of each screen state), logs/ and glance.json: the settings before and after,\n"
            "the system-wide posts, statistics, companion syncs, pings, route picks, lock, navigation, recordings\n"
-           "and the glance's appearances. Exit code 0 when the shell ran the script to its end.\n";
+           "and the glance's appearances. `battery` shows the glance, presses its battery button and writes\n"
+           "battery.json instead: the same record with the battery alert's activations and screens (the texts\n"
+           "shown, the accessory row's among them), the power-reserve confirmations and the power reserve.\n"
+           "Exit code 0 when the shell ran the script to its end.\n";
 }
 
 ArgumentParser GlanceCommand::parser() const
@@ -38,8 +41,9 @@ ArgumentParser GlanceCommand::parser() const
 
 int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context)
 {
-    if (arguments.positionals[0] != "quicksettings")
-        return usageError(context, "unknown glance " + arguments.positionals[0] + " (expected quicksettings)");
+    const bool battery = arguments.positionals[0] == "battery";
+    if (arguments.positionals[0] != "quicksettings" && !battery)
+        return usageError(context, "unknown glance " + arguments.positionals[0] + " (expected quicksettings or battery)");
     double timeLimit = 120;
     if (auto text = arguments.value("time-limit")) {
         auto parsed = RunFolders::parseSeconds(*text);
@@ -72,7 +76,7 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
     std::filesystem::create_directories(logs, ec);
     if (ec)
         return failure(context, "cannot make the out folder " + out + ": " + ec.message());
-    const std::string record = out + "/glance.json";
+    const std::string record = out + (battery ? "/battery.json" : "/glance.json");
     std::filesystem::remove(record, ec);
 
     auto environment = watch->environment();
@@ -83,9 +87,11 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
     if (wearer) {
         shellArguments.push_back("--wearer");
         shellArguments.push_back(*wearer);
-    } else {
-        shellArguments.push_back("--show-glance");
     }
+    if (!wearer || battery)
+        shellArguments.push_back("--show-glance");
+    if (battery)
+        shellArguments.push_back("--press-battery");
 
     std::fprintf(context.out, "watch %s, root %s\nwearer %s\n", watch->deviceName().c_str(), watch->root().c_str(),
                  wearer ? wearer->c_str() : "(none: the glance shown for 2 seconds)");
@@ -142,6 +148,8 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
     };
     std::fprintf(context.out, "before  %s\nafter   %s\nglance  %s\nwearer  %s\n", show("before").c_str(),
                  show("after").c_str(), show("glance").c_str(), show("wearer").c_str());
+    if (battery)
+        std::fprintf(context.out, "battery %s\n", show("battery").c_str());
     std::fprintf(context.out, "record  %s\nscreenshots %s (%zu)\n", record.c_str(), screenshots.c_str(),
                  RunFolders::countPictures(screenshots));
     if (wearer && !endedByItself)

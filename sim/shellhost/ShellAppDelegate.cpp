@@ -1,8 +1,15 @@
 #include <Core/DispatchQueue.h>
+#include <Core/NotificationCenter.h>
 #include <Core/Json.h>
 #include <Core/Log.h>
 #include <Core/WatchFileSystem.h>
 #include <Hardware/HardwareButtons.h>
+#include <Merrow/MUISAlertProvider.h>
+#include <Merrow/MUISPresentPowerReserveConfirmationAlert.h>
+#include <Merrow/PowerReserve.h>
+#include <System/DisplayState.h>
+#include <UI/Button.h>
+#include <UI/Label.h>
 #include <System/NotifyService.h>
 #include <UI/Application.h>
 #include <Zestor/ZUICApplication.h>
@@ -45,6 +52,119 @@ void ShellAppDelegate::startWearer(ZUICApplication& application)
     });
 }
 
+namespace {
+void collectTexts(const ui::View& view, std::vector<core::Value>& texts)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty())
+        texts.push_back(label->text());
+    for (const auto& sub : view.subviews())
+        collectTexts(*sub, texts);
+}
+}
+
+void ShellAppDelegate::hostAlertProviders()
+{
+    m_alertHost = AlertHost::create();
+    // The system alerts (the power-reserve confirmation among them) show above everything.
+    m_systemAlerts = ZUICUserNotificationAlertPresenter::install();
+    m_alertHost->setObserver([this](const std::string& event) {
+        m_alertScreens.push_back(core::Dictionary{{"event", event}, {"texts", alertTexts()}});
+    });
+    for (const auto& bundle : m_bundles)
+        if (bundle.manifest.kind == BundleManifest::Kind::AlertProvider && bundle.principal.alertProvider)
+            bundle.principal.alertProvider->setAlertProviderDelegate(m_alertHost);
+    std::weak_ptr<AlertHost> host = m_alertHost;
+    m_backlightObserver = sys::SystemNotificationCenter::shared()->addObserver(
+        sys::DisplayState::kBacklightNotification, core::DispatchQueue::main(), [host](const sys::NotifyPost& post) {
+            if (auto h = host.lock(); h && post.state == 0)
+                h->backlightTurnedOff();
+        });
+}
+
+namespace {
+// The glance's battery button: the button whose title is the charge ("78%").
+ui::View* findBatteryButton(ui::View& view)
+{
+    if (auto* button = dynamic_cast<ui::Button*>(&view); button && !view.isHidden()) {
+        const std::string& title = button->titleLabel()->text();
+        if (!title.empty() && title.find('%') != std::string::npos)
+            return button;
+    }
+    for (const auto& sub : view.subviews())
+        if (auto* found = findBatteryButton(*sub))
+            return found;
+    return nullptr;
+}
+}
+
+void ShellAppDelegate::pressBatteryButton()
+{
+    auto window = m_glanceHost ? m_glanceHost->glanceWindow() : nullptr;
+    if (!window || !window->isVisible()) {
+        shellLog().error("[ERROR] no glance shown: the battery button cannot be pressed");
+        return;
+    }
+    window->layoutIfNeeded();
+    ui::View* button = findBatteryButton(*window);
+    if (!button) {
+        shellLog().error("[ERROR] the glance shows no battery button");
+        return;
+    }
+    if (auto* control = dynamic_cast<ui::Control*>(button); control && !control->isEnabled()) {
+        // Store demo mode disables the glance's buttons: the shell posts what the button would have.
+        m_batteryLaunch = "posted";
+        shellLog().info("the battery button is disabled: the launch notification is posted for it");
+        core::NotificationCenter::defaultCenter()->post(kCellhubLaunchNotification);
+        return;
+    }
+    ui::Point center = button->convertPointToView(button->bounds().center(), nullptr);
+    m_batteryPress = std::make_unique<ui::TouchInjector>(window);
+    m_batteryPress->tap(center);
+    m_batteryLaunch = "button";
+    shellLog().info("battery button pressed at %@", center.description());
+}
+
+core::Array ShellAppDelegate::alertTexts() const
+{
+    // What the alert shows once laid out (its views are placed by the layout pass).
+    std::vector<core::Value> texts;
+    auto window = m_alertHost ? m_alertHost->alertWindow() : nullptr;
+    if (window && window->isVisible()) {
+        window->layoutIfNeeded();
+        for (const auto& sub : window->subviews())
+            collectTexts(*sub, texts);
+    }
+    return core::Array(std::move(texts));
+}
+
+core::Dictionary ShellAppDelegate::batteryRecord() const
+{
+    std::vector<core::Value> confirmations;
+    if (m_systemAlerts)
+        for (const auto& alert : m_systemAlerts->shownAlerts()) {
+            if (alert->serviceName() != std::optional<std::string>(MUISPowerReserveAlertServiceName))
+                continue;
+            auto response = alert->response();
+            confirmations.push_back(core::Dictionary{
+                {"header", alert->header()},
+                {"answer", response ? services::userNotificationResponseName(*response) : "none"},
+                {"confirmed", response == services::UserNotificationResponse::Alternate}});
+        }
+    std::vector<core::Value> requests;
+    for (const auto& options : merrow::PowerReserve::shared().requests())
+        requests.push_back(options);
+    std::vector<core::Value> activations = m_alertHost ? m_alertHost->events() : std::vector<core::Value>{};
+    return core::Dictionary{{"launch", m_batteryLaunch},
+                            {"activations", core::Array(std::move(activations))},
+                            {"screens", core::Array(m_alertScreens)},
+                            {"finalTexts", alertTexts()},
+                            {"confirmations", core::Array(std::move(confirmations))},
+                            {"powerReserve", core::Dictionary{{"entered", merrow::PowerReserve::shared().isInPowerReserve()},
+                                                              {"requests", core::Array(std::move(requests))}}}};
+}
+
 bool ShellAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication& application, const core::Dictionary&)
 {
     seedRingerState();
@@ -69,12 +189,18 @@ bool ShellAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication&
             m_glanceHost = GlanceHost::create(bundle.principal.makeGlanceController, m_window);
     }
 
+    hostAlertProviders();
+
     std::weak_ptr<GlanceHost> host = m_glanceHost;
+    std::weak_ptr<AlertHost> alerts = m_alertHost;
     m_crownToken = hw::HardwareButtons::shared()->addListener(
-        kCrownListenerPriority, [host](const hw::HardwareButtonEvent& event) {
+        kCrownListenerPriority, [host, alerts](const hw::HardwareButtonEvent& event) {
             if (event.button != hw::kButtonCrown || event.event != hw::kButtonEventPress)
                 return false;
-            core::DispatchQueue::main()->async([host] {
+            // A shown alert hears the press first; the glance only when no alert took it.
+            core::DispatchQueue::main()->async([host, alerts] {
+                if (auto a = alerts.lock(); a && a->crownPressed())
+                    return;
                 if (auto h = host.lock())
                     h->crownPressed();
             });
@@ -88,6 +214,8 @@ bool ShellAppDelegate::applicationDidFinishLaunchingWithOptions(ZUICApplication&
     });
     if (m_options.showGlanceAtLaunch && m_glanceHost)
         m_glanceHost->showGlance();
+    if (m_options.pressBatteryAtLaunch)
+        core::DispatchQueue::main()->after(kBatteryPressDelay, [this] { pressBatteryButton(); });
     if (m_options.wearerScript)
         startWearer(application);
     return true;
@@ -109,6 +237,7 @@ core::Dictionary ShellAppDelegate::record()
     entries.push_back({"bundles", core::Array(std::move(bundles))});
     entries.push_back({"bundleErrors", core::Array(std::move(errors))});
     entries.push_back({"glance", core::Array(std::move(glance))});
+    entries.push_back({"battery", batteryRecord()});
     std::vector<core::Value> played;
     if (m_wearer)
         for (const auto& step : m_wearer->played())
@@ -122,6 +251,8 @@ core::Dictionary ShellAppDelegate::record()
 
 void ShellAppDelegate::applicationWillTerminate(ZUICApplication&)
 {
+    if (m_backlightObserver)
+        sys::SystemNotificationCenter::shared()->removeObserver(m_backlightObserver);
     if (m_crownToken)
         hw::HardwareButtons::shared()->removeListener(m_crownToken);
     if (m_display)

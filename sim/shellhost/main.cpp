@@ -1,5 +1,5 @@
 // sim/shellhost: the simulated watch's shell process with its watch face and bundles.
-//   shellhost [--bundles DIR] [--record FILE] [--wearer FILE] [--show-glance]
+//   shellhost [--bundles DIR] [--record FILE] [--wearer FILE] [--show-glance] [--press-battery]
 #include <Core/DispatchQueue.h>
 #include <Core/Log.h>
 #include <Diagnostics/CWTerminationSignals.h>
@@ -23,8 +23,10 @@ int main(int argc, char** argv)
             options.wearerScript = argv[++i];
         } else if (arg == "--show-glance") {
             options.showGlanceAtLaunch = true;
+        } else if (arg == "--press-battery") {
+            options.pressBatteryAtLaunch = true;
         } else {
-            std::fprintf(stderr, "usage: shellhost [--bundles DIR] [--record FILE] [--wearer FILE] [--show-glance]\n");
+            std::fprintf(stderr, "usage: shellhost [--bundles DIR] [--record FILE] [--wearer FILE] [--show-glance] [--press-battery]\n");
             return 2;
         }
     }
