@@ -41,14 +41,10 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
         {"flick-cancel", "watch-regular", "battery-flick-cancel.json", {"activated"}, {"default"}, false, "78%"},
         {"store-demo", "watch-storedemo", "battery-slide-confirm.json", {"activated"}, {"alternate"}, false, "87%"},
     };
-    std::vector<std::function<std::unique_ptr<OrrinRun>()>> starts;
-    for (const auto& c : cases)
-        starts.push_back([&c] {
-            return OrrinRun::start("glance-battery", c.name, {"glance", "battery"},
-                                   {"--device", c.device, "--wearer", sourceDir() + "/sim/wearers/" + c.script});
-        });
-    std::vector<std::unique_ptr<OrrinRun>> runs;
-    runAll(starts, runs);
+    auto runs = runEachCase(cases, [](const Case& c) {
+        return OrrinRun::start("glance-battery", c.name, {"glance", "battery"},
+                               {"--device", c.device, "--wearer", sourceDir() + "/sim/wearers/" + c.script});
+    });
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];

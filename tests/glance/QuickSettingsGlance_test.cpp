@@ -146,20 +146,16 @@ TEST(QuickSettingsGlance, EachWearerScriptGivesItsOutcomeOnTheWatchesItIsFor)
     };
 
     const std::string scripts = outputDir() + "/glance-quicksettings/scripts";
-    std::vector<std::function<std::unique_ptr<OrrinRun>()>> starts;
-    for (const auto& c : cases)
-        starts.push_back([&c, &scripts] {
-            std::string script = sourceDir() + "/sim/wearers/" + c.script;
-            if (c.probe) {
-                std::string probed = scripts + "/" + c.name + ".json";
-                writeJson(probed, withTextProbe(readJson(script), c.probe, 3, 0));
-                script = probed;
-            }
-            return OrrinRun::start("glance-quicksettings", c.name, {"glance", "quicksettings"},
-                                   {"--device", c.device, "--wearer", script});
-        });
-    std::vector<std::unique_ptr<OrrinRun>> runs;
-    runAll(starts, runs);
+    auto runs = runEachCase(cases, [&scripts](const Case& c) {
+        std::string script = sourceDir() + "/sim/wearers/" + c.script;
+        if (c.probe) {
+            std::string probed = scripts + "/" + c.name + ".json";
+            writeJson(probed, withTextProbe(readJson(script), c.probe, 3, 0));
+            script = probed;
+        }
+        return OrrinRun::start("glance-quicksettings", c.name, {"glance", "quicksettings"},
+                               {"--device", c.device, "--wearer", script});
+    });
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];

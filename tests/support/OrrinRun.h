@@ -125,4 +125,16 @@ inline void runAll(std::vector<std::function<std::unique_ptr<OrrinRun>()>> start
     }
 }
 
+// One run per case, each started by `start(case)`, all run to their end (runAll): the runs in case order.
+template <typename Case, typename Start>
+std::vector<std::unique_ptr<OrrinRun>> runEachCase(const std::vector<Case>& cases, Start start)
+{
+    std::vector<std::function<std::unique_ptr<OrrinRun>()>> starts;
+    for (const auto& c : cases)
+        starts.push_back([&c, &start] { return start(c); });
+    std::vector<std::unique_ptr<OrrinRun>> runs;
+    runAll(std::move(starts), runs);
+    return runs;
+}
+
 }
