@@ -42,7 +42,11 @@ TEST(TestCatalogue, MeaningsPreferTheTestsOwnCodes)
         {4001, -917, "extension stopped answering"},
         {4008, 2103, "Bluetooth device callbacks refused"},
         {4008, 2110, "Bluetooth error"},
-        {4154, -7, "the test's own failure"},
+        {4154, -8, "the test's own failure"},
+        {4154, -6, "the sensor's report interval could not be set"},
+        {3983, -10000, "no crown optical sensor"},
+        {3905, -2, "external power required but not connected, or unplugged during the run"},
+        {3905, 1, "touches arrived while the screen was to be left alone"},
         {4154, 77, "the test's own code"},
     };
     for (const auto& c : cases)
