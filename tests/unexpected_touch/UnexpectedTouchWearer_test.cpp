@@ -21,6 +21,8 @@ TEST(UnexpectedTouchWearer, EachWearerScriptGivesItsStatus)
         {"tap", "watch-regular", "3905-fail.json", {}, "status: 1", true, true},
         {"power-off-at-start", "watch-regular", "3905-power.json", {"--param", "connectedToPowerRequired=true"},
          "status: -2", false, false},
+        {"unplugged-during-the-run", "watch-compact", "3905-power.json", {"--param", "connectedToPowerRequired=true"},
+         "status: -2", false, true},
     };
     const std::string source = orrintest::sourceDir();
     std::vector<std::unique_ptr<orrintest::OrrinRun>> runs;
