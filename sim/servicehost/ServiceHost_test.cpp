@@ -42,6 +42,43 @@ private:
     std::shared_ptr<ipc::Connection> m_link;
 };
 
+// A host playing `scenarioJson` on its own thread, its report beside the watch root; `finish` waits for the play.
+class PlayingHost {
+public:
+    PlayingHost(const core::TemporaryWatchRoot& root, const char* scenarioJson)
+    {
+        const fs::path scratch = fs::path(root.hostPath()) / "host-side";
+        fs::create_directories(scratch);
+        core::ErrorPtr error;
+        auto scenario = Scenario::fromJson(scenarioJson, &error);
+        EXPECT_TRUE(scenario) << (error ? error->description() : "");
+        if (scenario)
+            host = ServiceHost::create(*scenario, (scratch / "report.json").string(), &error);
+        EXPECT_TRUE(host) << (error ? error->description() : "");
+        if (!host)
+            return;
+        host->resume();
+        m_player = core::Thread::create("player", [this] { m_played = host->play(20); });
+    }
+    ~PlayingHost() { finish(); }
+    // Whether the play ran as asked; the host is stopped afterwards.
+    bool finish()
+    {
+        if (!m_player)
+            return m_played;
+        m_player->join();
+        m_player.reset();
+        host->stop();
+        return m_played;
+    }
+
+    std::shared_ptr<ServiceHost> host;
+
+private:
+    std::shared_ptr<core::Thread> m_player;
+    bool m_played = false;
+};
+
 }
 
 TEST(ServiceHost, TestIdentifiersAreIntegersAndOnlyFilesTrulyInsideTheWatchAreCopied)
@@ -107,28 +144,17 @@ TEST(ServiceHost, TestIdentifiersAreIntegersAndOnlyFilesTrulyInsideTheWatchAreCo
 TEST(ServiceHost, AResultOverOneFrameArrivesWhole)
 {
     core::TemporaryWatchRoot root;
-    const fs::path scratch = fs::path(root.hostPath()) / "host-side";
-    fs::create_directories(scratch);
-    core::ErrorPtr error;
-    auto scenario = Scenario::fromJson(R"({"name": "long-log", "steps": [
-        {"do": "waitForResult", "testId": 2386, "timeout": 20}]})", &error);
-    ASSERT_TRUE(scenario) << error->description();
-    auto host = ServiceHost::create(*scenario, (scratch / "report.json").string(), &error);
-    ASSERT_TRUE(host) << error->description();
-    host->resume();
-    bool played = false;
-    auto player = core::Thread::create("player", [&] { played = host->play(20); });
-
+    PlayingHost playing(root, R"({"name": "long-log", "steps": [
+        {"do": "waitForResult", "testId": 2386, "timeout": 20}]})");
+    ASSERT_TRUE(playing.host);
     // A long log's result: 40 MB, over the link's 16 MiB frames.
     const std::string records(40'000'000, 'p');
     HostilePeer peer;
     ASSERT_TRUE(peer.enroll());
     peer.sendResult(2386, {}, core::Dictionary{{"records", records}});
-    player->join();
-    EXPECT_TRUE(played);
-    host->stop();
+    EXPECT_TRUE(playing.finish());
 
-    const core::Value results = host->report().get("results").value_or(core::Value());
+    const core::Value results = playing.host->report().get("results").value_or(core::Value());
     ASSERT_TRUE(results.ifArray());
     ASSERT_EQ(results.ifArray()->size(), 1u);
     const core::Value data = (*results.ifArray())[0].ifDictionary()->get("data").value_or(core::Value());
@@ -142,22 +168,12 @@ TEST(ServiceHost, AResultOverOneFrameArrivesWhole)
 TEST(ServiceHost, AQueryTheAppLeavesUnansweredIsKeptInTheReport)
 {
     core::TemporaryWatchRoot root;
-    const fs::path scratch = fs::path(root.hostPath()) / "host-side";
-    fs::create_directories(scratch);
-    core::ErrorPtr error;
-    auto scenario = Scenario::fromJson(R"({"name": "stalled", "steps": [
-        {"do": "queryAvailableTests", "timeout": 0.3}, {"do": "end"}]})", &error);
-    ASSERT_TRUE(scenario) << error->description();
-    auto host = ServiceHost::create(*scenario, (scratch / "report.json").string(), &error);
-    ASSERT_TRUE(host) << error->description();
-    host->resume();
-    bool played = true;
-    auto player = core::Thread::create("player", [&] { played = host->play(20); });
+    PlayingHost playing(root, R"({"name": "stalled", "steps": [
+        {"do": "queryAvailableTests", "timeout": 0.3}, {"do": "end"}]})");
+    ASSERT_TRUE(playing.host);
     HostilePeer silent;   // enrols, then answers nothing
     ASSERT_TRUE(silent.enroll());
-    player->join();
-    EXPECT_FALSE(played);
-    host->stop();
-    EXPECT_EQ(host->report().get("unanswered"),
+    EXPECT_FALSE(playing.finish());
+    EXPECT_EQ(playing.host->report().get("unanswered"),
               core::Value(core::Dictionary{{"operation", "queryAvailableTests"}, {"seconds", 0.3}}));
 }
