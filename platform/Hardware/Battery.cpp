@@ -57,9 +57,10 @@ bool Battery::isExternalPowerConnected()
 void Battery::set(std::optional<double> percent, std::optional<bool> charger)
 {
     bool changed = false;
+    // Taken before the lock: a first use may play the wearer's earlier battery steps through `set`.
+    auto answers = DeviceAnswers::shared();
     {
         std::lock_guard lock(observers().changing);
-        auto answers = DeviceAnswers::shared();
         auto before = std::make_tuple(answers->answer(kCapacityQuestion), answers->answer(kExternalPowerQuestion),
                                       answers->answer(kChargingQuestion));
         if (percent) {
@@ -68,7 +69,8 @@ void Battery::set(std::optional<double> percent, std::optional<bool> charger)
         }
         if (charger)
             answers->setAnswer(kExternalPowerQuestion, *charger);
-        bool connected = QDGetBoolAnswer(kExternalPowerQuestion, false);
+        auto power = answers->answer(kExternalPowerQuestion);
+        bool connected = numberAnswer(power).value_or(0) != 0;
         auto level = numberAnswer(answers->answer(kCapacityQuestion));
         answers->setAnswer(kChargingQuestion, connected && (!level || *level < 100));
         auto after = std::make_tuple(answers->answer(kCapacityQuestion), answers->answer(kExternalPowerQuestion),
