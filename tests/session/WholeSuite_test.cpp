@@ -54,10 +54,17 @@ const Expected kRows[] = {
     {3907, kSensors, 0, 900, 0},
     {2532, kSensors, 0, 900, 0},
     // Interactive tests with their passing wearer, and with the failing one: the crown paused past the partial
-    // time-out (1), the watch held off level (900), the side button let up before it was pressed (900).
+    // time-out (1), the watch held off level (900), the side button let up before it was pressed (900), a
+    // Pressel target held short of its point (1), a touch while the screen was to be left alone (1), two
+    // patterns marked (1), a target missed (1), one row painted and then nothing (1).
     {3983, kInteractive, 0, 0, 1},
     {4154, kInteractive, 0, 0, 900},
     {3939, kInteractive, 0, 0, 900},
+    {3942, kInteractive, 0, 0, 1},
+    {3905, kInteractive, 0, 0, 1},
+    {3906, kInteractive, 0, 0, 1},
+    {3904, kInteractive, 0, 0, 1},
+    {3903, kInteractive, 0, 0, 1},
 };
 // The third suite, the same in every run: the wearer skips the orientation test (a crown press, SKIP), the
 // host cancels the crown test two seconds in; neither test gives a result of its own.
@@ -129,7 +136,10 @@ protected:
         for (const auto& entry : array(m_report.find("testScreenshots")))
             for (const auto& name : array(dict(&entry).find("screenshots")))
                 pictures[dict(&entry).get("testId").value_or(core::Value()).integerValue()].push_back(name.stringValue());
-        for (int64_t id : {3983, 4154, 3939}) {
+        for (const auto& row : kRows) {
+            if (std::string(row.suite) != kInteractive)
+                continue;
+            const int64_t id = row.id;
             const auto& list = pictures[id];
             EXPECT_FALSE(list.empty()) << "Diagnostic-" << id << " pictured none of its screens";
             EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
