@@ -17,6 +17,7 @@ struct Case {
     Strings answers;       // the power-reserve confirmations' answers
     bool powerReserve;     // entered
     const char* percent;   // the charge the alert showed
+    Strings finalTexts;    // the alert's texts at the end (empty: the alert is gone)
 };
 
 Strings strings(const core::Value& list, const char* key)
@@ -31,15 +32,25 @@ Strings strings(const core::Value& list, const char* key)
 
 TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
 {
+    // The regular watch has its earbuds (left and right in one record, 80 %) and their case (55 %, charging)
+    // connected: the glance's layout with the accessory row, both rings with L and R, the case not shown.
+    const Strings earbuds = {"78%", "Power\nReserve", "Done", "80", "L", "80", "R"};
     const std::vector<Case> cases = {
-        {"done", "watch-regular", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%"},
-        {"done-compact", "watch-compact", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%"},
-        {"crown", "watch-regular", "battery-crown.json", {"activated", "crownDismissed"}, {}, false, "78%"},
-        {"crown-compact", "watch-compact", "battery-crown.json", {"activated", "crownDismissed"}, {}, false, "78%"},
-        {"slide-confirm", "watch-regular", "battery-slide-confirm.json", {"activated"}, {"alternate"}, true, "78%"},
-        {"slide-short", "watch-regular", "battery-slide-short.json", {"activated"}, {}, false, "78%"},
-        {"flick-cancel", "watch-regular", "battery-flick-cancel.json", {"activated"}, {"default"}, false, "78%"},
-        {"store-demo", "watch-storedemo", "battery-slide-confirm.json", {"activated"}, {"alternate"}, false, "87%"},
+        {"done", "watch-regular", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
+        {"done-compact", "watch-compact", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
+        {"crown", "watch-regular", "battery-crown.json", {"activated", "crownDismissed"}, {}, false, "78%", {}},
+        {"crown-compact", "watch-compact", "battery-crown.json", {"activated", "crownDismissed"}, {}, false, "78%", {}},
+        {"slide-confirm", "watch-regular", "battery-slide-confirm.json", {"activated"}, {"alternate"}, true, "78%", earbuds},
+        {"slide-short", "watch-regular", "battery-slide-short.json", {"activated"}, {}, false, "78%", earbuds},
+        {"flick-cancel", "watch-regular", "battery-flick-cancel.json", {"activated"}, {"default"}, false, "78%", earbuds},
+        {"store-demo", "watch-storedemo", "battery-slide-confirm.json", {"activated"}, {"alternate"}, false, "87%",
+         {"87%", "Power\nReserve", "Done", "80", "L", "80", "R"}},
+        {"case-alone", "watch-regular", "battery-case-alone.json", {"activated"}, {}, false, "78%",
+         {"78%", "Power\nReserve", "Done", "55"}},
+        {"no-accessory", "watch-regular", "battery-no-accessory.json", {"activated"}, {}, false, "78%",
+         {"78%", "Power\nReserve", "Done", "Battery Remaining"}},
+        {"charging", "watch-regular", "battery-charging.json", {"activated"}, {}, false, "78%",
+         {"100%", "Power\nReserve", "Done", "Charged"}},
     };
     auto runs = runEachCase(cases, [](const Case& c) {
         return OrrinRun::start("glance-battery", c.name, {"glance", "battery"},
@@ -66,6 +77,10 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
         auto shown = items(at(items(at(battery, "screens")).front(), "texts"));
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().stringValue(), c.percent);
+        Strings last;
+        for (const auto& text : items(at(battery, "finalTexts")))
+            last.push_back(text.stringValue());
+        EXPECT_EQ(last, c.finalTexts);
         EXPECT_GE(run.pictures().size(), 2u);
     }
 }
