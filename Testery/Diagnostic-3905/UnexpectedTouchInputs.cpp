@@ -13,16 +13,11 @@ bool UnexpectedTouchInputs::validateAndInitializeParameters(const core::Dictiona
         m_touchColor = *color;
     if (auto minutes = vb_numberFromRequiredKey(parameters, "minutesToRun", 1, 10, &failed))
         m_minutesToRun = static_cast<int32_t>(minutes->integerValue());
-    if (auto map = vb_dictionaryFromRequiredKey(parameters, "touchMap", &failed))
-        m_touchMap = readTouchMap(*map, &failed);
+    if (auto map = vb_dictionaryFromRequiredKey(parameters, "touchMap", &failed)) {
+        m_touchMap.clear();
+        for (const auto& region : DATouchInputReaders::regionsOfTouchMap(*map, &failed))
+            m_touchMap.push_back(
+                std::make_shared<UnexpectedTouchPixel>(region.x, region.y, region.width, region.height));
+    }
     return !failed;
-}
-
-std::vector<std::shared_ptr<UnexpectedTouchPixel>> UnexpectedTouchInputs::readTouchMap(const core::Dictionary& map,
-                                                                                         bool* failed)
-{
-    std::vector<std::shared_ptr<UnexpectedTouchPixel>> regions;
-    for (const auto& r : DATouchInputReaders::regionsOfTouchMap(map, failed))
-        regions.push_back(std::make_shared<UnexpectedTouchPixel>(r.x, r.y, r.width, r.height));
-    return regions;
 }

@@ -22,9 +22,6 @@ public:
     bool connectedToPowerRequired() const { return m_connectedToPowerRequired; }
 
 private:
-    // The regions of the map in the order it lists them; stops at the first bad one.
-    static std::vector<std::shared_ptr<UnexpectedTouchPixel>> readTouchMap(const core::Dictionary& map, bool* failed);
-
     std::vector<std::shared_ptr<UnexpectedTouchPixel>> m_touchMap;
     ui::Color m_fadeColor = ui::Color::clearColor();
     ui::Color m_touchColor = ui::Color::clearColor();
