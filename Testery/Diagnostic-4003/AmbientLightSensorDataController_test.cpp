@@ -102,8 +102,10 @@ TEST(AmbientLightData, TheWearersSamplesTakeOverTheStream)
     LightWatch watch;
     auto check = std::make_shared<AmbientLightSensorDataController>();
     check->start();
+    // The samples last past the 2 s count (to 2.48 s): the regular stream, which takes up again after the last
+    // one, must not send a reading at the very moment the count ends.
     std::vector<std::pair<double, SimulatedAmbientLight::Reading>> samples;
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 32; ++i)
         samples.push_back({0.08 * i, {kNaN, kNaN, kNaN, kNaN, kNaN}});
     watch.sensor->playSamples(samples);
     core::RunLoop::current()->runFor(2.5);
