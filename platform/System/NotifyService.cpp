@@ -96,7 +96,7 @@ uint32_t NotifyService::setState(const std::string& name, uint64_t state)
 {
     if (!isValidName(name))
         return kStatusInvalidName;
-    return m_channel->send(op::kNotifySetState, {name, static_cast<int64_t>(state)}) ? kStatusOK : kStatusFailed;
+    return m_channel->sendAndWait(op::kNotifySetState, {name, static_cast<int64_t>(state)}) ? kStatusOK : kStatusFailed;
 }
 
 uint32_t NotifyService::getState(const std::string& name, uint64_t* state)

@@ -55,6 +55,7 @@ public:
     uint32_t cancel(int token);
     bool isValidToken(int token) const;
     uint32_t post(const std::string& name);
+    // Returns once the server holds the state, so that a read from any process right after sees it.
     uint32_t setState(const std::string& name, uint64_t state);
     uint32_t getState(const std::string& name, uint64_t* state);
 

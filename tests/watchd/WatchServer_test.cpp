@@ -189,19 +189,23 @@ TEST_F(WatchServer, TheWearersBatteryAndAccessoriesReachEveryProcessAlikeAndLate
         "accessories": {"accessories": [{"name": "Budrin", "kind": "earbuds", "connected": false,
                                          "battery": {"level": 80}}]}})";
     auto shell = client("watch_client", profile), test = client("watch_client", profile), wearer = client();
-    ASSERT_TRUE(shell->ask("monitor", "monitoring"));
+    for (auto* process : {shell.get(), test.get()})
+        ASSERT_TRUE(process->ask("monitor", "monitoring"));
     EXPECT_EQ(test->ask("battery", "battery"), "battery 78 0 0 78 1");
 
+    // Each process takes the wearer's step on its own time: it is asked once it has noted the change.
     ASSERT_TRUE(wearer->ask(R"(deliver battery {"level": 42, "charger": true})", "delivered"));
-    EXPECT_EQ(shell->waitFor("noted level"), "noted level");
-    EXPECT_EQ(shell->waitFor("noted state"), "noted state");
-    for (auto* process : {shell.get(), test.get()})
+    for (auto* process : {shell.get(), test.get()}) {
+        EXPECT_EQ(process->waitFor("noted level"), "noted level");
+        EXPECT_EQ(process->waitFor("noted state"), "noted state");
         EXPECT_EQ(process->ask("battery", "battery"), "battery 42 1 1 42 2") << "the answers and the device agree";
+    }
 
     ASSERT_TRUE(wearer->ask(R"(deliver accessory {"event": "connect", "accessory": "Budrin"})", "delivered"));
-    EXPECT_EQ(shell->waitFor("accessory"), "accessory Budrin");
     ASSERT_TRUE(wearer->ask(R"(deliver accessory {"event": "battery", "accessory": "Budrin", "level": 15})", "delivered"));
-    EXPECT_EQ(shell->waitFor("accessory"), "accessory Budrin");
+    for (auto* process : {shell.get(), test.get()})
+        for (int change = 0; change < 2; ++change)
+            EXPECT_EQ(process->waitFor("accessory"), "accessory Budrin") << "connected, then its level";
     EXPECT_EQ(test->ask("accessories", "accessories"), "accessories Budrin:15");
 
     // A process that starts after the wearer acted finds the watch as the wearer left it.
