@@ -1,5 +1,8 @@
 #include <UI/Layer.h>
 #include <UI/Screen.h>
+
+#include <Hardware/DeviceIdentity.h>
+#include <Hardware/Displays.h>
 #include <cmath>
 
 namespace ui {
@@ -21,6 +24,15 @@ std::shared_ptr<Screen> Screen::mainScreen()
 }
 
 void Screen::setMainScreen(std::shared_ptr<Screen> screen) { storage() = std::move(screen); }
+
+void Screen::configureMainScreenForDevice()
+{
+    if (auto geometry = hw::Displays::shared()->screen(); geometry && geometry->width > 0 && geometry->height > 0) {
+        setMainScreen(std::make_shared<Screen>(Size{geometry->width, geometry->height}, geometry->scale));
+        return;
+    }
+    setMainScreen(std::make_shared<Screen>(hw::DeviceIdentity::shared()->variant() == 0 ? kCompactSize : kRegularSize, 2.0));
+}
 
 double Screen::ceilToPixels(double points) const
 {

@@ -16,6 +16,9 @@ public:
 
     static std::shared_ptr<Screen> mainScreen();
     static void setMainScreen(std::shared_ptr<Screen> screen);   // test seam and device profile; empty resets
+    // Sizes the main screen for the watch this process runs on: the device profile's display geometry when it
+    // names one, otherwise the compact (variant 0) or regular watch's screen at 2x.
+    static void configureMainScreenForDevice();
 
     Rect bounds() const { return {0, 0, m_size.width, m_size.height}; }
     double scale() const { return m_scale; }

@@ -1,4 +1,6 @@
 #include <Core/NotificationCenter.h>
+#include <Hardware/DeviceIdentity.h>
+#include <Hardware/Displays.h>
 #include <UI/Application.h>
 #include <UI/Image.h>
 #include <UI/Renderer.h>
@@ -82,4 +84,35 @@ TEST_F(ScreenFixture, OneFirstResponderAtATime)
     EXPECT_EQ(Responder::currentFirstResponder(), b);
     EXPECT_TRUE(b->resignFirstResponder());
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
+}
+
+TEST(MainScreenForDevice, TheProfilesGeometryElseTheVariantsScreen)
+{
+    struct Case {
+        const char* name;
+        std::optional<hw::ScreenGeometry> geometry;
+        int64_t variant;
+        Size size;
+        double scale;
+    };
+    const Case cases[] = {
+        {"the profile's display", hw::ScreenGeometry{198, 242, 2}, 1, {198, 242}, 2},
+        {"compact without a display", std::nullopt, 0, Screen::kCompactSize, 2},
+        {"regular without a display", std::nullopt, 1, Screen::kRegularSize, 2},
+        {"an empty display counts as none", hw::ScreenGeometry{0, 242, 2}, 0, Screen::kCompactSize, 2},
+    };
+    for (const auto& c : cases) {
+        auto displays = hw::Displays::create();
+        displays->setScreen(c.geometry);
+        hw::Displays::setShared(displays);
+        hw::DeviceIdentity::setShared(hw::DeviceIdentity::create(c.variant));
+        Screen::configureMainScreenForDevice();
+        auto screen = Screen::mainScreen();
+        EXPECT_EQ(screen->bounds().size.width, c.size.width) << c.name;
+        EXPECT_EQ(screen->bounds().size.height, c.size.height) << c.name;
+        EXPECT_EQ(screen->scale(), c.scale) << c.name;
+    }
+    hw::Displays::setShared(nullptr);
+    hw::DeviceIdentity::setShared(nullptr);
+    Screen::setMainScreen(nullptr);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Timer.h>
 #include <System/SystemChannel.h>
+#include <UI/Screen.h>
 #include <UI/Screenshots.h>
 #include <UI/ViewController.h>
 #include <UI/Window.h>
@@ -20,6 +21,8 @@ public:
     {
         if (m_window)
             return;
+        // The test lays out on this watch's screen (the compact watch's is smaller).
+        ui::Screen::configureMainScreenForDevice();
         m_window = ui::Window::createOnMainScreen();
         auto self = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
         m_window->setRootViewController(self);
