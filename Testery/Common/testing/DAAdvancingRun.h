@@ -13,7 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// True when no thread of this process but the caller is running (each is blocked or asleep), as Linux tells.
+// True when no thread of this process but the caller is running or in I/O (each waits or sleeps), as Linux tells.
 inline bool daOtherThreadsAreBlocked()
 {
     const std::string self = std::to_string(static_cast<long>(::syscall(SYS_gettid)));
@@ -29,7 +29,9 @@ inline bool daOtherThreadsAreBlocked()
         std::string line;
         std::getline(stat, line);
         auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') {
+        // Running, or in the kernel on disk or other I/O: it has not reached its next wait yet. Waits on our
+        // locks, conditions and timers sleep interruptibly ('S').
+        if (close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'R' || line[close + 2] == 'D')) {
             blocked = false;
             break;
         }
