@@ -11,6 +11,7 @@
 #include <battery/PWRGGlanceTableViewController.h>
 #include <battery/PWRGShutDownActionSliderView.h>
 #include <battery/testing/GaugetteTestWatch.h>
+#include <Merrow/MUISPresentPowerReserveConfirmationAlert.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -128,7 +129,7 @@ TEST(Gaugette, PowerReserveConfirmationByStoreDemoMode)
         auto center = services::UserNotificationAlertCenter::shared();
         auto alert = center->waitForAlert(core::Deadline::after(5));
         ASSERT_TRUE(alert) << "the confirmation is asked";
-        EXPECT_EQ(alert->header(), "POWER_RESERVE_TITLE");
+        EXPECT_EQ(alert->header(), kMUISPowerReserveConfirmationTitle);
         alert->answer(c.confirm ? services::UserNotificationResponse::Alternate : services::UserNotificationResponse::Default);
         // The answer wakes the confirmation's waiter on a worker, which hands the completion to the main queue.
         for (int i = 0; i < 2000 && !merrow::PowerReserve::shared().isInPowerReserve(); ++i) {

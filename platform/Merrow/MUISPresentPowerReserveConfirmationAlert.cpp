@@ -7,10 +7,10 @@
 void MUISPresentPowerReserveConfirmationAlert(std::function<void(bool confirmed)> completion)
 {
     core::MutableDictionary options;
-    options.set(services::UserNotificationAlert::kHeaderKey, "POWER_RESERVE_TITLE");
-    options.set(services::UserNotificationAlert::kMessageKey, "POWER_RESERVE_MESSAGE");
-    options.set(services::UserNotificationAlert::kDefaultButtonKey, "CANCEL");
-    options.set(services::UserNotificationAlert::kAlternateButtonKey, "POWER_RESERVE_PROCEED");
+    options.set(services::UserNotificationAlert::kHeaderKey, kMUISPowerReserveConfirmationTitle);
+    options.set(services::UserNotificationAlert::kMessageKey, kMUISPowerReserveConfirmationMessage);
+    options.set(services::UserNotificationAlert::kDefaultButtonKey, kMUISPowerReserveConfirmationCancel);
+    options.set(services::UserNotificationAlert::kAlternateButtonKey, kMUISPowerReserveConfirmationProceed);
     options.set(services::UserNotificationAlert::kTopMostKey, true);
     options.set(MRLSUserNotificationAlertServiceName, MUISPowerReserveAlertServiceName);
     auto alert = services::UserNotificationAlert::create(options.build(), 0, 0, nullptr);
