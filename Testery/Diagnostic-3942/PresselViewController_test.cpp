@@ -380,7 +380,7 @@ TEST(Pressel, ConfigurationAndTargetEventsForTheWearer)
                                         "hapticFeedback", "gridIndexes", "noInputTimeout", "partialInputTimeout"};
     EXPECT_EQ(records[0].info.keys(), keys);
     EXPECT_EQ(*records[0].info.find("gridIndexes"), core::Value(core::Array{2, 0, 1})) << "the shuffled order";
-    const auto& first = records[1].info;
+    const auto first = records[1].info;   // a copy: records is read again below
     EXPECT_EQ(first.keys(), (std::vector<std::string>{"x", "y", "radius", "pressure"}));
     EXPECT_FLOAT_EQ(static_cast<float>(first.find("x")->doubleValue()), 184.0f / 3 * 2.5f);
     EXPECT_FLOAT_EQ(static_cast<float>(first.find("y")->doubleValue()), 112.0f);
