@@ -10,7 +10,7 @@ struct Case {
     const char* test;
     const char* device;
     const char* inputs;   // under sim/inputs, or empty for the default scenario's
-    const char* wearer;   // under sim/wearers
+    const char* wearer;   // under sim/wearers, or empty for none
     const char* status;
     const char* data;     // a text the printed data holds, or empty
     const char* played;   // the wearer's step as orrin reports it, or empty
@@ -30,12 +30,16 @@ TEST(WearerChecks, TheWearersAccessoriesAndSamplesDecideTheChecks)
         {"4003-nan", "4003", "watch-regular", "", "4003-nan.json", "status: 900 ", "", "step 1 (sensor): played"},
         // Every other one: the others count.
         {"4003-mixed", "4003", "watch-regular", "", "4003-mixed.json", "status: 0 ", "", "step 1 (sensor): played"},
+        // The headphone jack: the compact watch has headphones plugged in, the regular one nothing.
+        {"3907-minijack", "3907", "watch-compact", "3907-minijack.json", "", "status: 0 ", "", ""},
+        {"3907-minijack-empty", "3907", "watch-regular", "3907-minijack.json", "", "status: 900 ", "", ""},
     };
     std::vector<std::function<std::unique_ptr<orrintest::OrrinRun>()>> starts;
     for (const auto& c : cases)
         starts.push_back([&c] {
-            std::vector<std::string> arguments{"--device", c.device, "--wearer",
-                                               orrintest::sourceDir() + "/sim/wearers/" + c.wearer};
+            std::vector<std::string> arguments{"--device", c.device};
+            if (*c.wearer)
+                arguments.insert(arguments.end(), {"--wearer", orrintest::sourceDir() + "/sim/wearers/" + c.wearer});
             if (*c.inputs)
                 arguments.insert(arguments.end(), {"--json", orrintest::sourceDir() + "/sim/inputs/" + c.inputs});
             return orrintest::OrrinRun::start("wearer-checks", c.name, {"test", c.test}, arguments);
