@@ -25,6 +25,11 @@ std::shared_ptr<View> sharedView(View* view)
 }
 }
 
+double TouchInjector::eventTime() const
+{
+    return m_playedAt.value_or(Animation::currentMediaTime());
+}
+
 void TouchInjector::down(const Point& point, int finger)
 {
     auto root = m_root.lock();
@@ -36,7 +41,7 @@ void TouchInjector::down(const Point& point, int finger)
     auto view = sharedView(hit);
     if (!view)
         return;   // nothing there takes touches
-    auto touch = std::make_shared<Touch>(finger, point, Animation::currentMediaTime(), view);
+    auto touch = std::make_shared<Touch>(finger, point, eventTime(), view);
     // Recognizers of the view and its superviews, innermost first.
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
     for (View* v = hit; v; v = v->superviewPointer()) {
@@ -58,7 +63,7 @@ void TouchInjector::move(const Point& point, int finger)
     auto it = m_touches.find(finger);
     if (it == m_touches.end())
         return;
-    it->second->moveTo(point, Animation::currentMediaTime(), TouchPhase::Moved);
+    it->second->moveTo(point, eventTime(), TouchPhase::Moved);
     deliver(TouchPhase::Moved, {it->second});
 }
 
@@ -67,7 +72,7 @@ void TouchInjector::up(int finger)
     auto it = m_touches.find(finger);
     if (it == m_touches.end())
         return;
-    it->second->moveTo(it->second->rootLocation(), Animation::currentMediaTime(), TouchPhase::Ended);
+    it->second->moveTo(it->second->rootLocation(), eventTime(), TouchPhase::Ended);
     deliver(TouchPhase::Ended, {it->second});
 }
 
@@ -85,7 +90,7 @@ void TouchInjector::cancelAll()
 {
     std::vector<std::shared_ptr<Touch>> all;
     for (auto& [finger, touch] : m_touches) {
-        touch->moveTo(touch->rootLocation(), Animation::currentMediaTime(), TouchPhase::Cancelled);
+        touch->moveTo(touch->rootLocation(), eventTime(), TouchPhase::Cancelled);
         all.push_back(touch);
     }
     if (!all.empty())
@@ -124,7 +129,7 @@ void TouchInjector::deliver(TouchPhase phase, const std::vector<std::shared_ptr<
     std::vector<std::shared_ptr<Touch>> all;
     for (auto& [finger, touch] : m_touches)
         all.push_back(touch);
-    auto event = std::make_shared<TouchEvent>(Animation::currentMediaTime(), all);
+    auto event = std::make_shared<TouchEvent>(eventTime(), all);
 
     // Recognizers first, each with its own share of the changed touches.
     std::vector<std::shared_ptr<GestureRecognizer>> involved;
@@ -178,8 +183,12 @@ void TouchInjector::deliver(TouchPhase phase, const std::vector<std::shared_ptr<
 
 void TouchInjector::play(std::vector<Step> steps)
 {
+    // Each played touch carries the time it was meant for, as a touch panel stamps its reports: a step that runs
+    // late (a busy main thread) does not change the speeds gestures measure.
+    const double start = Animation::currentMediaTime();
     for (auto& step : steps) {
-        auto run = [this, step] {
+        auto run = [this, step, start] {
+            m_playedAt = start + std::max(0.0, step.at);
             switch (step.phase) {
             case TouchPhase::Began: down(step.point, step.finger); break;
             case TouchPhase::Moved:
@@ -187,6 +196,7 @@ void TouchInjector::play(std::vector<Step> steps)
             case TouchPhase::Ended: up(step.point, step.finger); break;
             case TouchPhase::Cancelled: cancelAll(); break;
             }
+            m_playedAt.reset();
         };
         if (step.at <= 0)
             run();

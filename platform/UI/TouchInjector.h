@@ -3,6 +3,7 @@
 #include <UI/Geometry.h>
 #include <UI/Touch.h>
 #include <map>
+#include <optional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -53,6 +54,7 @@ public:
     size_t activeTouchCount() const { return m_touches.size(); }
 
 private:
+    double eventTime() const;   // a played step's own time, else now
     void deliver(TouchPhase phase, const std::vector<std::shared_ptr<Touch>>& changed);
     void deliverToView(TouchPhase phase, const std::shared_ptr<Touch>& touch, const std::shared_ptr<TouchEvent>& event);
 
@@ -60,6 +62,7 @@ private:
     std::map<int, std::shared_ptr<Touch>> m_touches;
     std::unordered_set<const Touch*> m_viewSawBegin;
     std::vector<std::shared_ptr<core::Timer>> m_scheduled;
+    std::optional<double> m_playedAt;
 };
 
 }
