@@ -239,8 +239,8 @@ void AccessoryManager::scheduleLateConnections()
                 late.emplace_back(accessory.name, accessory.connectsAfter - elapsed);
     }
     std::weak_ptr<AccessoryManager> weak = std::static_pointer_cast<AccessoryManager>(shared_from_this());
-    for (const auto& [name, delay] : late)
-        core::DispatchQueue::main()->after(delay, [weak, name] {
+    for (const auto& entry : late)
+        core::DispatchQueue::main()->after(entry.second, [weak, name = entry.first] {
             if (auto manager = weak.lock())
                 manager->announce(name);
         });
