@@ -18,7 +18,7 @@
 // at 26 among them), and reports every event it received.
 //
 //   state      entered by                                 left by
-//   set up     setupWithInputs: timer, assertion, sheet,  start; the end (-2 no specification, -4 no sheet)
+//   set up     setupWithInputs: timer, assertion, sheet,  start; the end (-2 no button or switch description, -4 no sheet)
 //              machine, record list, monitor, observer
 //   running    start: segment 0 (button) or state 1      the last segment passed (0, or 900 after a refused
 //              (switch at its starting position)          event or CONTINUE); the listen time-out (1); the

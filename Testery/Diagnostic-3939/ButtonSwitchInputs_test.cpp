@@ -21,7 +21,7 @@ core::Dictionary segment(core::Dictionary extra = {})
     return d.build();
 }
 
-core::Dictionary specification(core::Dictionary asset = {{"name", "buttons.png"}, {"frameWidth", 50}, {"frameHeight", 40}})
+core::Dictionary buttonDescription(core::Dictionary asset = {{"name", "buttons.png"}, {"frameWidth", 50}, {"frameHeight", 40}})
 {
     return {{"position", core::Dictionary{{"x", 10}, {"y", 20}, {"w", 100}, {"h", 80}}}, {"asset", asset}};
 }
@@ -149,7 +149,7 @@ TEST(ButtonSwitchInputs, TheAssetsFrameIsKeptInPixels)
     const double scale = screen->scale();
     screen->setScale(2);
     ButtonSwitchInputs inputs;
-    ASSERT_TRUE(inputs.validateAndInitializeSpecifications(specification()));
+    ASSERT_TRUE(inputs.validateAndInitializeSpecifications(buttonDescription()));
     auto spec = inputs.buttonSwitchSpecification();
     EXPECT_EQ(spec->position(), (ui::Rect{10, 20, 100, 80}));
     EXPECT_EQ(spec->asset()->name(), "buttons.png");
@@ -158,7 +158,7 @@ TEST(ButtonSwitchInputs, TheAssetsFrameIsKeptInPixels)
     screen->setScale(scale);
 
     EXPECT_FALSE(inputs.validateAndInitializeSpecifications({}));
-    EXPECT_FALSE(inputs.validateAndInitializeSpecifications(specification({{"name", "x"}, {"frameWidth", 50}})));
+    EXPECT_FALSE(inputs.validateAndInitializeSpecifications(buttonDescription({{"name", "x"}, {"frameWidth", 50}})));
     EXPECT_FALSE(inputs.validateAndInitializeSpecifications(
         {{"position", core::Dictionary{{"x", 6000}, {"y", 0}, {"w", 1}, {"h", 1}}},
          {"asset", core::Dictionary{{"name", "x"}, {"frameWidth", 1}, {"frameHeight", 1}}}}));

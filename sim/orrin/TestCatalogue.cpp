@@ -58,7 +58,7 @@ const Meaning kMeanings[] = {
     {3939, 1, "no input within the listen time-out"},
     {3939, 900, "an event out of order, CONTINUE, or the switch not at its starting position"},
     {3939, -1, "the wearing side changed"},
-    {3939, -2, "no valid specification"},
+    {3939, -2, "no valid button or switch description"},
     {3939, -4, "the sprite sheet was not delivered"},
     {3983, -9, "a direction other than \"Up\" or \"Down\""},
     {3983, -10, "HID monitoring of the crown failed"},
