@@ -68,14 +68,13 @@ int GlanceCommand::run(const ParsedArguments& arguments, CommandContext& context
         return kind == WatchSetup::Failure::Usage ? usageError(context, error) : failure(context, error);
     watch->apply();
 
-    const std::string out = arguments.value("out").value_or(RunFolders::defaultOutFolder(context.paths, "glances"));
-    const std::string screenshots = out + "/screenshots";
-    const std::string logs = out + "/logs";
+    std::string folderError;
+    auto folders = RunFolders::prepareOut(
+        arguments.value("out").value_or(RunFolders::defaultOutFolder(context.paths, "glances")), &folderError);
+    if (!folders)
+        return failure(context, folderError);
+    const std::string out = folders->out, screenshots = folders->screenshots, logs = folders->logs;
     std::error_code ec;
-    std::filesystem::create_directories(screenshots, ec);
-    std::filesystem::create_directories(logs, ec);
-    if (ec)
-        return failure(context, "cannot make the out folder " + out + ": " + ec.message());
     const std::string record = out + (battery ? "/battery.json" : "/glance.json");
     std::filesystem::remove(record, ec);
 

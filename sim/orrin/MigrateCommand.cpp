@@ -73,13 +73,13 @@ int MigrateCommand::run(const ParsedArguments& arguments, CommandContext& contex
         return usageError(context, wearerError);
     const bool hasWearer = arguments.value("wearer").has_value();
 
-    const std::string out = arguments.value("out").value_or(RunFolders::defaultOutFolder(context.paths, "migrations"));
-    const std::string screenshots = out + "/screenshots", logs = out + "/logs";
+    std::string folderError;
+    auto folders = RunFolders::prepareOut(
+        arguments.value("out").value_or(RunFolders::defaultOutFolder(context.paths, "migrations")), &folderError);
+    if (!folders)
+        return failure(context, folderError);
+    const std::string out = folders->out, screenshots = folders->screenshots, logs = folders->logs;
     std::error_code ec;
-    std::filesystem::create_directories(screenshots, ec);
-    std::filesystem::create_directories(logs, ec);
-    if (ec)
-        return failure(context, "cannot make the out folder " + out + ": " + ec.message());
 
     auto environment = watch->environment();
     std::fprintf(context.out, "watch %s, root %s\nwearer %s, migration %g s\n", watch->deviceName().c_str(),

@@ -36,4 +36,45 @@ size_t RunFolders::countPictures(const std::string& folder)
     return count;
 }
 
+namespace {
+
+// Removes the regular files and links named *.<extension> directly in `folder`; folders of such names stay.
+void removeEarlierFiles(const std::filesystem::path& folder, const std::string& extension)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statError;
+        auto status = it->symlink_status(statError);
+        if (it->path().extension() == extension &&
+            (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)))
+            std::filesystem::remove(it->path(), statError);
+    }
+}
+
+}
+
+std::optional<RunFolders::OutFolders> RunFolders::prepareOut(const std::string& out, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* sub : {"screenshots", "logs"}) {
+        fs::create_directories(fs::path(out) / sub, ec);
+        if (ec) {
+            if (error)
+                *error = "cannot make the out folder " + out + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    fs::path absolute = fs::canonical(out, ec);
+    if (ec) {
+        if (error)
+            *error = "cannot make the out folder " + out + ": " + ec.message();
+        return std::nullopt;
+    }
+    OutFolders folders{absolute.string(), (absolute / "screenshots").string(), (absolute / "logs").string()};
+    removeEarlierFiles(folders.screenshots, ".png");
+    removeEarlierFiles(folders.logs, ".log");
+    return folders;
+}
+
 }

@@ -4,6 +4,7 @@
 #include <sim/orrin/HostReport.h>
 #include <sim/orrin/ProgressDisplay.h>
 #include <sim/orrin/ResultsTable.h>
+#include <sim/orrin/RunFolders.h>
 #include <sim/orrin/ScenarioOutline.h>
 #include <sim/orrin/ServiceProbe.h>
 #include <sim/orrin/SessionFollower.h>
@@ -56,20 +57,17 @@ void SessionRunner::problem(const std::string& text)
 
 int SessionRunner::prepare()
 {
-    std::error_code ec;
-    fs::create_directories(m_options.out + "/logs", ec);
-    fs::create_directories(m_options.out + "/screenshots", ec);
-    if (ec) {
-        std::fprintf(m_context.err, "orrin session: cannot make the out folder %s: %s\n", m_options.out.c_str(),
-                     ec.message().c_str());
+    std::string folderError;
+    auto folders = RunFolders::prepareOut(m_options.out, &folderError);
+    if (!folders) {
+        std::fprintf(m_context.err, "orrin session: %s\n", folderError.c_str());
         return kExitFailure;
     }
-    m_options.out = fs::canonical(m_options.out).string();
-    m_screenshots = m_options.out + "/screenshots";
+    m_options.out = folders->out;
+    m_screenshots = folders->screenshots;
     m_hostReportPath = m_options.out + "/servicehost-report.json";
+    std::error_code ec;
     fs::remove(m_hostReportPath, ec);
-    for (const auto& name : SessionReport::listScreenshots(m_screenshots))
-        fs::remove(m_screenshots + "/" + name, ec);
 
     std::string error;
     WatchSetup::Failure kind = WatchSetup::Failure::None;

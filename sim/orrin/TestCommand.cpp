@@ -17,6 +17,7 @@
 #include <sim/orrin/WearerLog.h>
 #include <sim/orrin/SessionReport.h>
 #include <sim/orrin/ProcessSupervisor.h>
+#include <sim/orrin/RunFolders.h>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -112,16 +113,12 @@ int TestCommand::run(const ParsedArguments& arguments, CommandContext& context)
     std::string logs = watch->root() + "/var/log";
     std::optional<std::string> screenshots;
     if (auto out = arguments.value("out")) {
-        std::error_code ec;
-        std::filesystem::create_directories(*out + "/screenshots", ec);
-        std::filesystem::create_directories(*out + "/logs", ec);
-        if (ec)
-            return failure(context, "cannot make the out folder " + *out + ": " + ec.message());
-        for (const auto& entry : std::filesystem::directory_iterator(*out + "/screenshots", ec))
-            if (entry.path().extension() == ".png")
-                std::filesystem::remove(entry.path(), ec);
-        logs = std::filesystem::canonical(*out + "/logs").string();
-        screenshots = std::filesystem::canonical(*out + "/screenshots").string();
+        std::string folderError;
+        auto folders = RunFolders::prepareOut(*out, &folderError);
+        if (!folders)
+            return failure(context, folderError);
+        logs = folders->logs;
+        screenshots = folders->screenshots;
     }
     // A watch without seeded logs has no log folder yet; the programs' logs go there all the same.
     {
