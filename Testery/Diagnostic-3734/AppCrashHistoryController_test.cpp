@@ -47,6 +47,7 @@ TEST(AppCrashHistory, ParametersAreValidated)
         {"defaults", {}, true, {"109", "288"}},
         {"numbers become their text", {{"crashTypes", core::Array{109, "288"}}}, true, {"109", "288"}},
         {"a whole real", {{"crashTypes", core::Array{115.0}}}, true, {"115"}},
+        {"no crash types: nothing is counted", {{"crashTypes", core::MutableArray().build()}}, true, {}},
         {"crash type 0", {{"crashTypes", core::Array{0}}}, false, {}},
         {"a negative crash type", {{"crashTypes", core::Array{-3}}}, false, {}},
         {"a string of 51 characters", {{"crashTypes", core::Array{fiftyOne}}}, false, {}},

@@ -1,6 +1,7 @@
 // The service host's inputs for the automatic checks that take any, as JSON: split for the validators as the
 // extension runtime splits them, then the three validators in their order. Each gives a clear yes or no, never a
-// crash, and what it accepts stays within the bounds the check documents.
+// crash, and what it accepts stays within the bounds the check documents (an empty list of crash types is a
+// valid choice of the host: the check then counts nothing).
 #include <Core/Json.h>
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryInputs.h>
 #include <Testery/Diagnostic-3734/AppCrashHistoryInputs.h>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AppCrashHistoryInputs crashes;
     if (validate(crashes, sections) &&
-        (crashes.logIds().empty() || crashes.logIds().size() > 10 || crashes.whitelist().size() > 10000 ||
+        (crashes.logIds().size() > 10 || crashes.whitelist().size() > 10000 ||
          crashes.minCrashesToConsider() < 0 || crashes.minCrashesToConsider() > 100000 ||
          crashes.avgCrashesToConsider() < 0 || crashes.avgCrashesToConsider() > 100000))
         std::abort();
