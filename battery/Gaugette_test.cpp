@@ -13,7 +13,6 @@
 #include <battery/testing/GaugetteTestWatch.h>
 #include <Merrow/MUISPresentPowerReserveConfirmationAlert.h>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 // The shell's alert host as the provider sees it: it shows what it is asked to, in a window.
@@ -126,16 +125,12 @@ TEST(Gaugette, PowerReserveConfirmationByStoreDemoMode)
         ProviderStage stage(watch);
         stage.launch();
         stage.slidePowerReserve();
-        auto center = services::UserNotificationAlertCenter::shared();
-        auto alert = center->waitForAlert(core::Deadline::after(5));
+        auto alert = services::UserNotificationAlertCenter::shared()->frontAlert();
         ASSERT_TRUE(alert) << "the confirmation is asked";
         EXPECT_EQ(alert->header(), kMUISPowerReserveConfirmationTitle);
         alert->answer(c.confirm ? services::UserNotificationResponse::Alternate : services::UserNotificationResponse::Default);
-        // The answer wakes the confirmation's waiter on a worker, which hands the completion to the main queue.
-        for (int i = 0; i < 2000 && !merrow::PowerReserve::shared().isInPowerReserve(); ++i) {
-            std::this_thread::yield();
-            watch.settle();
-        }
+        EXPECT_FALSE(merrow::PowerReserve::shared().isInPowerReserve()) << "the completion runs on the main queue";
+        watch.settle();   // the answer handed the completion to the main queue
         EXPECT_EQ(merrow::PowerReserve::shared().isInPowerReserve(), c.entered) << "confirm " << c.confirm << " demo " << c.demo;
         if (c.entered) {
             auto requests = merrow::PowerReserve::shared().requests();

@@ -3,6 +3,7 @@
 #include <Core/Preferences.h>
 #include <Core/RunLoop.h>
 #include <Core/TemporaryWatchRoot.h>
+#include <Core/Thread.h>
 #include <Core/VirtualClock.h>
 #include <Merrow/MRLSConnectionStatusService.h>
 #include <Merrow/MRLSDeviceOrientation.h>
@@ -214,9 +215,17 @@ TEST(PowerReserveConfirmation, TheWearersAnswerReachesTheCompletionOnTheMainQueu
 {
     struct Case {
         UserNotificationResponse answer;
+        bool fromAnotherThread;   // the wearer's player answers on its own thread, the alert's screen on main
         bool confirmed;
     };
-    for (auto c : {Case{UserNotificationResponse::Alternate, true}, Case{UserNotificationResponse::Default, false}}) {
+    const Case cases[] = {{UserNotificationResponse::Alternate, false, true},
+                          {UserNotificationResponse::Default, false, false},
+                          {UserNotificationResponse::Alternate, true, true},
+                          {UserNotificationResponse::Cancel, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(services::userNotificationResponseName(c.answer)) +
+                     (c.fromAnotherThread ? " from another thread" : " on main"));
+        core::VirtualTime time;
         auto center = UserNotificationAlertCenter::create();
         UserNotificationAlertCenter::setShared(center);
         std::optional<bool> result;
@@ -225,13 +234,15 @@ TEST(PowerReserveConfirmation, TheWearersAnswerReachesTheCompletionOnTheMainQueu
             result = confirmed;
             onMain = core::isMainThread();
         });
-        auto alert = center->waitForAlert(core::Deadline::after(5));
-        ASSERT_TRUE(alert);
+        auto alert = center->frontAlert();
+        ASSERT_TRUE(alert) << "the confirmation shows at once";
         EXPECT_TRUE(alert->isTopMost());
-        alert->answer(c.answer);
-        // The answer travels through a background wait and a main-queue hop; the loop bound is a safety limit.
-        for (int i = 0; i < 1000 && !result; ++i)
-            core::RunLoop::main()->runFor(0.01);
+        if (c.fromAnotherThread)
+            core::Thread("wearer", [&] { alert->answer(c.answer); }).join();
+        else
+            alert->answer(c.answer);
+        EXPECT_FALSE(result) << "the completion waits for the main queue";
+        time.advance(0);   // the main queue runs the hop the answer made
         EXPECT_EQ(result, c.confirmed);
         EXPECT_TRUE(onMain);
         UserNotificationAlertCenter::setShared(nullptr);

@@ -22,7 +22,8 @@ void MUISPresentPowerReserveConfirmationAlert(std::function<void(bool confirmed)
         finish(false);
         return;
     }
-    core::DispatchQueue::global()->async([alert, finish] {
-        finish(alert->waitForResponse() == services::UserNotificationResponse::Alternate);
+    // The answer comes from the alert's screen or the wearer, on their thread; no thread waits for it.
+    alert->onResponse([finish](services::UserNotificationResponse response) {
+        finish(response == services::UserNotificationResponse::Alternate);
     });
 }

@@ -1,7 +1,9 @@
 #include <Services/UserNotificationAlert.h>
 #include <Services/UserNotificationAlertCenter.h>
 
+#include <Core/DispatchQueue.h>
 #include <Core/Format.h>
+#include <algorithm>
 
 namespace services {
 
@@ -78,6 +80,33 @@ UserNotificationResponse UserNotificationAlert::waitForResponse()
     return *m_response;
 }
 
+void UserNotificationAlert::onResponse(std::function<void(UserNotificationResponse)> handler)
+{
+    std::optional<UserNotificationResponse> answered;
+    std::optional<double> deadline;
+    {
+        std::lock_guard lock(m_condition->mutex());
+        if (m_response)
+            answered = m_response;
+        else {
+            m_handler = std::move(handler);
+            deadline = m_deadline;
+        }
+    }
+    if (answered) {
+        if (handler)
+            handler(*answered);
+        return;
+    }
+    if (deadline) {
+        std::weak_ptr<UserNotificationAlert> weak = std::static_pointer_cast<UserNotificationAlert>(shared_from_this());
+        core::DispatchQueue::global()->after(std::max(0.0, core::Deadline::atMonotonic(*deadline).remaining()), [weak] {
+            if (auto alert = weak.lock())
+                alert->answer(UserNotificationResponse::Cancel);   // timed out
+        });
+    }
+}
+
 std::optional<UserNotificationResponse> UserNotificationAlert::response() const
 {
     std::lock_guard lock(m_condition->mutex());
@@ -89,15 +118,22 @@ bool UserNotificationAlert::answer(UserNotificationResponse response)
     if ((response == UserNotificationResponse::Alternate && !m_alternateButton) ||
         (response == UserNotificationResponse::Other && !m_otherButton))
         return false;
+    std::function<void(UserNotificationResponse)> handler;
     {
         std::lock_guard lock(m_condition->mutex());
         if (m_response)
             return false;
         m_response = response;
+        handler = std::move(m_handler);
+        m_handler = nullptr;
         m_condition->notifyAll();
     }
+    // Kept alive through the calls below: the center lets go of the alert once it hears of the answer.
+    auto self = std::static_pointer_cast<UserNotificationAlert>(shared_from_this());
     if (auto center = m_center.lock())
-        center->alertWasAnswered(std::static_pointer_cast<UserNotificationAlert>(shared_from_this()));
+        center->alertWasAnswered(self);
+    if (handler)
+        handler(response);
     return true;
 }
 

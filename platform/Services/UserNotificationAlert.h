@@ -5,6 +5,7 @@
 #include <Core/Object.h>
 #include <Core/Value.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ public:
 
     // Blocks until answered (or, with a time-out, until it passes: then Cancel).
     UserNotificationResponse waitForResponse();
+    // Calls `handler` once with the first answer, on the thread that gives it (at once, on the calling thread,
+    // when the alert is already answered), without a thread waiting for it; with a time-out, the installed
+    // clock's timer answers Cancel when it passes. One handler per alert (a later one replaces it). The center
+    // keeps the alert while it waits: the handler must not hold it.
+    void onResponse(std::function<void(UserNotificationResponse)> handler);
     std::optional<UserNotificationResponse> response() const;
     // The first answer wins; later ones answer NO. Answering a button the alert does not show is refused.
     bool answer(UserNotificationResponse response);
@@ -82,6 +88,7 @@ private:
 
     std::shared_ptr<core::Condition> m_condition = core::Condition::create();
     std::optional<UserNotificationResponse> m_response;   // guarded by m_condition
+    std::function<void(UserNotificationResponse)> m_handler;   // guarded by m_condition; taken by the answer
     std::weak_ptr<UserNotificationAlertCenter> m_center;
 };
 

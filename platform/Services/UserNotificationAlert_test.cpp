@@ -84,6 +84,69 @@ TEST(UserNotificationAlert, TimeOutAnswersCancelUnderTheVirtualClock)
     EXPECT_EQ(got, UserNotificationResponse::Cancel);
 }
 
+TEST(UserNotificationAlert, AResponseHandlerHearsTheFirstAnswerOnceOnTheAnsweringThread)
+{
+    struct Case {
+        const char* what;
+        bool answerFirst;         // answered (by a queued answer) before the handler is set
+        bool fromAnotherThread;
+        UserNotificationResponse answer;
+    };
+    const Case cases[] = {
+        {"answered later on this thread", false, false, UserNotificationResponse::Alternate},
+        {"answered later on another thread", false, true, UserNotificationResponse::Default},
+        {"answered before the handler is set", true, false, UserNotificationResponse::Alternate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto center = UserNotificationAlertCenter::create();
+        if (c.answerFirst)
+            center->enqueueAnswer(c.answer);
+        auto alert = center->createAlert(skipOptions(), 0, 0, nullptr);
+        std::vector<std::pair<UserNotificationResponse, std::thread::id>> heard;
+        alert->onResponse([&](UserNotificationResponse r) { heard.push_back({r, std::this_thread::get_id()}); });
+        EXPECT_EQ(heard.size(), c.answerFirst ? 1u : 0u);
+        std::thread::id answering = std::this_thread::get_id();
+        if (!c.answerFirst) {
+            if (c.fromAnotherThread) {
+                core::Thread wearer("wearer", [&] { alert->answer(c.answer); });
+                answering = wearer.id();
+                wearer.join();
+            } else {
+                alert->answer(c.answer);
+            }
+        }
+        EXPECT_FALSE(alert->answer(UserNotificationResponse::Cancel)) << "the first answer wins";
+        ASSERT_EQ(heard.size(), 1u) << "heard once";
+        EXPECT_EQ(heard[0].first, c.answer);
+        EXPECT_EQ(heard[0].second, answering);
+        EXPECT_TRUE(center->visibleAlerts().empty());
+    }
+}
+
+TEST(UserNotificationAlert, AResponseHandlerHearsTheTimeOutWithoutAnyoneWaiting)
+{
+    core::VirtualTime time;
+    auto center = UserNotificationAlertCenter::create();
+    auto alert = center->createAlert(skipOptions(), 30, 0, nullptr);
+    std::optional<UserNotificationResponse> heard;
+    alert->onResponse([&](UserNotificationResponse r) { heard = r; });
+    time.advance(29);
+    EXPECT_FALSE(heard);
+    time.advance(2);
+    EXPECT_EQ(heard, UserNotificationResponse::Cancel);
+    EXPECT_TRUE(center->visibleAlerts().empty());
+
+    // Answered in time: the time-out that comes later changes nothing.
+    auto answered = center->createAlert(skipOptions(), 30, 0, nullptr);
+    int calls = 0;
+    answered->onResponse([&](UserNotificationResponse) { ++calls; });
+    answered->answer(UserNotificationResponse::Alternate);
+    time.advance(31);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(answered->response(), UserNotificationResponse::Alternate);
+}
+
 TEST(UserNotificationAlert, BadOptionsAreRefusedWithAnError)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // `orrin glance battery` as a user runs it: the glance's battery button shows the battery alert, and each wearer
 // script of sim/wearers/battery-*.json ends it its own way, read from battery.json.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <tests/support/OrrinRun.h>
 
@@ -17,7 +18,7 @@ struct Case {
     Strings answers;       // the power-reserve confirmations' answers
     bool powerReserve;     // entered
     const char* percent;   // the charge the alert showed
-    Strings finalTexts;    // the alert's texts at the end (empty: the alert is gone)
+    Strings finalTexts;    // the alert's texts at the end, in any order (empty: the alert is gone)
 };
 
 Strings strings(const core::Value& list, const char* key)
@@ -28,6 +29,14 @@ Strings strings(const core::Value& list, const char* key)
     return out;
 }
 
+Strings texts(const core::Value& list)
+{
+    Strings out;
+    for (const auto& text : items(list))
+        out.push_back(text.stringValue());
+    return out;
+}
+
 }
 
 TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
@@ -35,6 +44,12 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
     // The regular watch has its earbuds (left and right in one record, 80 %) and their case (55 %, charging)
     // connected: the glance's layout with the accessory row, both rings with L and R, the case not shown.
     const Strings earbuds = {"78%", "Power\nReserve", "Done", "80", "L", "80", "R"};
+    // The compact watch starts on its charger with no battery accessory: the status line, no accessory row; its
+    // scripts that slide take it off the charger first.
+    const Strings compactOnBattery = {"78%", "Battery Remaining", "Power\nReserve", "Done"};
+    // Both watches know sport headphones (64 %) that are off at first: connected alone, they take the titled
+    // ring row, with their name as its title.
+    const Strings headphones = {"78%", "Power\nReserve", "Done", "64", "Sport headphones"};
     const std::vector<Case> cases = {
         {"done", "watch-regular", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
         {"done-compact", "watch-compact", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
@@ -51,6 +66,19 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
          {"78%", "Power\nReserve", "Done", "Battery Remaining"}},
         {"charging", "watch-regular", "battery-charging.json", {"activated"}, {}, false, "78%",
          {"100%", "Power\nReserve", "Done", "Charged"}},
+        {"other-accessory", "watch-regular", "battery-other-accessory.json", {"activated"}, {}, false, "78%", headphones},
+        {"slide-confirm-compact", "watch-compact", "battery-slide-confirm-compact.json", {"activated"}, {"alternate"},
+         true, "78%", compactOnBattery},
+        {"slide-short-compact", "watch-compact", "battery-slide-short-compact.json", {"activated"}, {}, false, "78%",
+         compactOnBattery},
+        {"flick-cancel-compact", "watch-compact", "battery-flick-cancel-compact.json", {"activated"}, {"default"}, false,
+         "78%", compactOnBattery},
+        {"slide-charging-compact", "watch-compact", "battery-slide-charging-compact.json", {"activated"}, {}, false,
+         "78%", {"78%", "Charging", "Power\nReserve", "Done"}},
+        {"charging-compact", "watch-compact", "battery-charging-compact.json", {"activated"}, {}, false, "78%",
+         {"100%", "Power\nReserve", "Done", "Charged"}},
+        {"other-accessory-compact", "watch-compact", "battery-other-accessory-compact.json", {"activated"}, {}, false,
+         "78%", headphones},
     };
     auto runs = runEachCase(cases, [](const Case& c) {
         return OrrinRun::start("glance-battery", c.name, {"glance", "battery"},
@@ -77,10 +105,18 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
         auto shown = items(at(items(at(battery, "screens")).front(), "texts"));
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().stringValue(), c.percent);
-        Strings last;
-        for (const auto& text : items(at(battery, "finalTexts")))
-            last.push_back(text.stringValue());
-        EXPECT_EQ(last, c.finalTexts);
+        if (std::string(c.device) == "watch-compact") {
+            Strings first = texts(at(items(at(battery, "screens")).front(), "texts"));
+            EXPECT_NE(std::find(first.begin(), first.end(), "Charging"), first.end())
+                << "the compact watch's alert opens on its charger (its slide rows end off it)";
+        }
+        // Listed in the order the alert's views were made, which depends on what the alert showed before (a row
+        // that changes its layout makes its title late): what counts is which texts show.
+        Strings last = texts(at(battery, "finalTexts"));
+        Strings expected = c.finalTexts;
+        std::sort(last.begin(), last.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(last, expected);
         EXPECT_GE(run.pictures().size(), 2u);
     }
 }
