@@ -101,11 +101,51 @@ bool touchResetCountReadable()
 
 TEST(ShippedProfiles, EverySectionReadsCleanly)
 {
-    for (const char* name : {"watch-regular.json", "watch-compact.json", "watch-faulty.json"}) {
+    for (const char* name : {"watch-regular.json", "watch-compact.json", "watch-faulty.json", "watch-storedemo.json",
+                             "watch-compact-storedemo.json"}) {
         Watch watch(name);
         ASSERT_NE(watch.profile, nullptr);
         for (const auto& error : checkDeviceProfile(*watch.profile))
             ADD_FAILURE() << error->localizedDescription();
+    }
+}
+
+// A store demonstration watch is a copy of its watch with the demo flag set: a change to the watch that its copy
+// misses would make the demo runs show another watch than the one they stand for.
+TEST(ShippedProfiles, StoreDemoWatchesAreTheirWatchesInDemoMode)
+{
+    struct Case {
+        const char* demo;
+        const char* watch;
+    };
+    const Case cases[] = {{"watch-storedemo.json", "watch-regular.json"},
+                          {"watch-compact-storedemo.json", "watch-compact.json"}};
+    // What tells the copies apart: their names, and the model the device section names.
+    auto comparable = [](const core::Dictionary& root) {
+        core::MutableDictionary out(root);
+        out.remove("name");
+        out.remove("description");
+        if (const auto* device = root.find("device"); device && device->ifDictionary()) {
+            core::MutableDictionary identity(*device->ifDictionary());
+            identity.remove("model");
+            identity.remove("storeDemo");
+            out.set("device", identity.build());
+        }
+        return out.build();
+    };
+    for (const auto& c : cases) {
+        core::ErrorPtr error;
+        auto demo = core::DeviceProfile::load(sourceDir() + "/sim/devices/" + c.demo, &error);
+        auto watch = core::DeviceProfile::load(sourceDir() + "/sim/devices/" + c.watch, &error);
+        ASSERT_TRUE(demo && watch) << (error ? error->localizedDescription() : "");
+        auto device = demo->section("device");
+        ASSERT_TRUE(device) << c.demo;
+        EXPECT_EQ(device->get("storeDemo"), std::optional<core::Value>(true)) << c.demo;
+        EXPECT_FALSE(watch->section("device")->contains("storeDemo")) << c.watch;
+        auto demoRest = comparable(demo->root()), watchRest = comparable(watch->root());
+        EXPECT_EQ(demoRest.keys(), watchRest.keys()) << c.demo;
+        for (const auto& key : watchRest.keys())
+            EXPECT_TRUE(demoRest.get(key) == watchRest.get(key)) << c.demo << " differs from " << c.watch << " in " << key;
     }
 }
 

@@ -1,6 +1,7 @@
 // `orrin glance battery` as a user runs it: the glance's battery button shows the battery alert, and each wearer
 // script of sim/wearers/battery-*.json ends it its own way, read from battery.json.
 #include <algorithm>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <tests/support/OrrinRun.h>
 
@@ -44,12 +45,16 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
     // The regular watch has its earbuds (left and right in one record, 80 %) and their case (55 %, charging)
     // connected: the glance's layout with the accessory row, both rings with L and R, the case not shown.
     const Strings earbuds = {"78%", "Power\nReserve", "Done", "80", "L", "80", "R"};
-    // The compact watch starts on its charger with no battery accessory: the status line, no accessory row; its
-    // scripts that slide take it off the charger first.
+    // The compact watch starts on its charger with no battery accessory connected: the status line, no accessory
+    // row; its scripts that slide take it off the charger first.
     const Strings compactOnBattery = {"78%", "Battery Remaining", "Power\nReserve", "Done"};
     // Both watches know sport headphones (64 %) that are off at first: connected alone, they take the titled
     // ring row, with their name as its title.
     const Strings headphones = {"78%", "Power\nReserve", "Done", "64", "Sport headphones"};
+    // The compact watch's own earbuds (70 %) and case (35 %) are off at first; its scripts connect them.
+    const Strings compactEarbuds = {"78%", "Power\nReserve", "Done", "70", "L", "70", "R"};
+    // Store demo mode shows 87 % on battery whatever the watch's charge and charger.
+    const Strings demoCompact = {"87%", "Battery Remaining", "Power\nReserve", "Done"};
     const std::vector<Case> cases = {
         {"done", "watch-regular", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
         {"done-compact", "watch-compact", "battery-done.json", {"activated", "deactivated"}, {}, false, "78%", {}},
@@ -79,6 +84,14 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
          {"100%", "Power\nReserve", "Done", "Charged"}},
         {"other-accessory-compact", "watch-compact", "battery-other-accessory-compact.json", {"activated"}, {}, false,
          "78%", headphones},
+        {"earbuds-compact", "watch-compact", "battery-earbuds-compact.json", {"activated"}, {}, false, "78%",
+         compactEarbuds},
+        {"case-alone-compact", "watch-compact", "battery-case-alone-compact.json", {"activated"}, {}, false, "78%",
+         {"78%", "Power\nReserve", "Done", "35"}},
+        {"no-accessory-compact", "watch-compact", "battery-no-accessory-compact.json", {"activated"}, {}, false, "78%",
+         {"78%", "Charging", "Power\nReserve", "Done"}},
+        {"store-demo-compact", "watch-compact-storedemo", "battery-slide-confirm-compact.json", {"activated"},
+         {"alternate"}, false, "87%", demoCompact},
     };
     auto runs = runEachCase(cases, [](const Case& c) {
         return OrrinRun::start("glance-battery", c.name, {"glance", "battery"},
@@ -96,7 +109,8 @@ TEST(BatteryGlance, EachWearerScriptEndsTheAlertItsWay)
         for (const auto& step : items(at(wearer, "played")))
             EXPECT_EQ(step.stringValue().find("skipped"), std::string::npos) << step.stringValue();
         auto battery = at(record, "battery");
-        EXPECT_EQ(at(battery, "launch"), core::Value(std::string(c.device) == "watch-storedemo" ? "posted" : "button"))
+        const bool storeDemo = std::string_view(c.device).ends_with("storedemo");
+        EXPECT_EQ(at(battery, "launch"), core::Value(storeDemo ? "posted" : "button"))
             << "store demo mode disables the glance's battery button";
         EXPECT_EQ(strings(at(battery, "activations"), "event"), c.events);
         EXPECT_EQ(strings(at(battery, "activations"), "alert").front(), "CellhubAlertViewController");

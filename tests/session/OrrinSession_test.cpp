@@ -168,7 +168,7 @@ TEST_F(SessionRun, BadCommandLinesAreOneLineAndExitTwo)
         std::string line;
     };
     const Case cases[] = {
-        {{"--device", "tiny"}, "orrin session: no device profile named tiny (choose from watch-compact, watch-faulty, watch-regular, watch-storedemo) (see orrin session --help)\n"},
+        {{"--device", "tiny"}, "orrin session: no device profile named tiny (choose from watch-compact, watch-compact-storedemo, watch-faulty, watch-regular, watch-storedemo) (see orrin session --help)\n"},
         {{"--scenario", "/nowhere.json"}, "orrin session: no scenario file /nowhere.json (see orrin session --help)\n"},
         {{"--time-limit", "soon"}, "orrin session: bad --time-limit soon (expected seconds, more than 0) (see orrin session --help)\n"},
         {{"--colour"}, "orrin session: unknown option --colour (see orrin session --help)\n"},
