@@ -89,10 +89,17 @@ function(orrin_test_extension number)
   add_executable(${name} ${X_SOURCES})
   orrin_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${X_LINKS})
-  # An extension starts for every test: the C++ runtime linked in saves the loader's work at each start.
+  # An extension starts for every test: the C++ runtime linked in saves the loader's work at each start, and
+  # one that needs no other shared library is linked self-contained (cmake/self-contained-link.sh).
   # (Sanitizer builds keep the shared runtime their instrumentation expects.)
   if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    set(readelf ${CMAKE_READELF})
+    if(NOT readelf)
+      set(readelf readelf)
+    endif()
+    set_target_properties(${name} PROPERTIES
+      RULE_LAUNCH_LINK "sh ${PROJECT_SOURCE_DIR}/cmake/self-contained-link.sh ${readelf} --")
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${X_DIRECTORY})
   if(X_HEADLESS)

@@ -3,6 +3,7 @@
 #include <Core/Wire.h>
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ bool VKChannel::sendValue(const core::Value& message)
     return sendBytes(frames.data(), frames.size());
 }
 
-VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error)
+VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error,
+                                     int interruptedBy)
 {
     uint8_t buffer[64 * 1024];
     for (;;) {
@@ -57,6 +59,15 @@ VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& typ
             message = *d;
             type = *t->ifString();
             return Status::Message;
+        }
+        if (interruptedBy >= 0) {
+            // Both at once, without a time limit; the socket first, so that nothing it holds is passed over.
+            pollfd sources[2] = {{m_fd.get(), POLLIN, 0}, {interruptedBy, POLLIN, 0}};
+            int ready = ::poll(sources, 2, -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready > 0 && sources[0].revents == 0 && sources[1].revents != 0)
+                return Status::Interrupted;
         }
         ssize_t n = ::recv(m_fd.get(), buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR)

@@ -26,7 +26,7 @@ public:
     static constexpr size_t kMaxAssembledBytes = ipc::FramePieces::kMaxJoinedBytes;   // one message in pieces
     static constexpr const char* kPieceType = "vk.piece";
 
-    enum class Status { Message, Closed, Failed };
+    enum class Status { Message, Closed, Failed, Interrupted };
 
     explicit VKChannel(core::FileDescriptor fd);
 
@@ -34,7 +34,9 @@ public:
     bool send(std::string_view type, core::Dictionary fields = {});
     bool sendValue(const core::Value& message);
     // Blocks for the next message. A message that is not a dictionary with a string "type" is a failure.
-    Status receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error);
+    // With `interruptedBy` (a descriptor of another source), answers Interrupted once that is readable while
+    // no message is complete and nothing waits in the socket; what was read so far stays for the next call.
+    Status receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error, int interruptedBy = -1);
     // Ends both directions: a reader blocked in receive returns Closed.
     void shutdown();
     // Ends the reading side once what was sent is read: a reader gets the messages already in the socket,

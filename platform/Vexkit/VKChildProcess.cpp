@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,8 +104,10 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
     }
     hostEnd = std::move(ours);
     VKDescendants::extensionStarted(pid);
-    // Until it is reaped the child's stat stays readable; a zero start time only widens what counts as its helpers.
-    return std::make_unique<VKChildProcess>(pid, VKDescendants::startTime(pid).value_or(0));
+    // Until it is reaped the child's stat stays readable and its pid ours; a zero start time only widens what
+    // counts as its helpers.
+    return std::make_unique<VKChildProcess>(pid, VKDescendants::startTime(pid).value_or(0),
+                                            core::FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))));
 }
 
 VKChildProcess::~VKChildProcess()

@@ -34,10 +34,16 @@ public:
                                                  const std::map<std::string, std::string>& environment,
                                                  core::FileDescriptor& hostEnd, core::ErrorPtr* error);
 
-    VKChildProcess(pid_t pid, uint64_t startTime) : m_pid(pid), m_startTime(startTime) {}
+    VKChildProcess(pid_t pid, uint64_t startTime, core::FileDescriptor exitDescriptor)
+        : m_pid(pid), m_startTime(startTime), m_exitDescriptor(std::move(exitDescriptor))
+    {
+    }
     ~VKChildProcess();
 
     pid_t pid() const { return m_pid; }
+    // A descriptor that becomes readable when the process ends (before it is reaped), for a reader that waits
+    // on it beside others; -1 where the system offers none.
+    int exitDescriptor() const { return m_exitDescriptor.get(); }
     // SIGKILL to its whole process group, unless it has been reaped already.
     void kill();
     // Blocks until the process has ended, ends what it left behind and reaps it; other callers, at the same
@@ -47,6 +53,7 @@ public:
 private:
     pid_t m_pid;
     uint64_t m_startTime;
+    core::FileDescriptor m_exitDescriptor;
     std::mutex m_mutex;
     std::condition_variable m_reapedChanged;
     bool m_reaping = false;

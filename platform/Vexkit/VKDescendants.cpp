@@ -4,10 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,29 +22,60 @@ struct ProcessStat {
     uint64_t startTime = 0;
 };
 
+// Reads a small /proc file whole; empty when it cannot be read.
+std::string readProcFile(const std::string& path)
+{
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Reads the next decimal number of `text` from `at` on (skipping what precedes it); false when none is left.
+bool nextNumber(const std::string& text, size_t& at, unsigned long long& number)
+{
+    while (at < text.size() && (text[at] < '0' || text[at] > '9'))
+        ++at;
+    if (at >= text.size())
+        return false;
+    number = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        number = number * 10 + static_cast<unsigned long long>(text[at++] - '0');
+    return true;
+}
+
 // /proc/<pid>/stat: "pid (name) state ppid pgrp session ... starttime(22nd field) ...". The name may hold
 // spaces and parentheses, so the fields are read after its last ')'.
 std::optional<ProcessStat> readStat(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line))
-        return std::nullopt;
+    std::string line = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = line.rfind(')');
-    if (close == std::string::npos)
+    if (close == std::string::npos || close + 2 >= line.size())
         return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string state;
-    long long parent = 0, group = 0, session = 0;
-    fields >> state >> parent >> group >> session;
-    std::string skipped;
-    for (int i = 7; i < 22 && fields; ++i)   // fields 7 to 21
-        fields >> skipped;
-    unsigned long long start = 0;
-    fields >> start;
-    if (!fields)
-        return std::nullopt;
-    return ProcessStat{pid, static_cast<pid_t>(parent), static_cast<pid_t>(session), start};
+    // Field 3 is the state letter; fields 4 to 22 are numbers (some may be negative, which the fields read
+    // here never are).
+    size_t at = close + 3;
+    unsigned long long fields[19] = {};
+    for (auto& field : fields) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        if (at < line.size() && line[at] == '-')
+            ++at;
+        if (!nextNumber(line, at, field))
+            return std::nullopt;
+    }
+    return ProcessStat{pid, static_cast<pid_t>(fields[0]), static_cast<pid_t>(fields[2]), fields[18]};
 }
 
 std::mutex g_extensionsMutex;
@@ -57,9 +87,38 @@ bool isRunningExtension(pid_t pid)
     return g_extensions.count(pid) > 0;
 }
 
-std::vector<ProcessStat> ourChildren()
+// The pids this process is the parent of: its threads' lists of children (a child belongs to the thread that
+// started it, an adopted orphan to one of them). Absent where the system keeps no such lists.
+std::optional<std::vector<pid_t>> childrenFromTaskLists()
 {
-    std::vector<ProcessStat> found;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return std::nullopt;
+    std::vector<pid_t> children;
+    bool listed = false;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
+        if (!listed && ::access(path.c_str(), R_OK) != 0)
+            continue;   // a thread that has just ended, or no lists at all
+        listed = true;
+        std::string text = readProcFile(path);
+        size_t at = 0;
+        unsigned long long pid = 0;
+        while (nextNumber(text, at, pid))
+            children.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(tasks);
+    if (!listed)
+        return std::nullopt;
+    return children;
+}
+
+// Every process whose parent is this one, looked for among all processes.
+std::vector<pid_t> childrenFromProcessScan()
+{
+    std::vector<pid_t> found;
     DIR* dir = ::opendir("/proc");
     if (!dir)
         return found;
@@ -70,9 +129,28 @@ std::vector<ProcessStat> ourChildren()
         if (pid <= 0 || *end)
             continue;
         if (auto stat = readStat(static_cast<pid_t>(pid)); stat && stat->parent == self)
-            found.push_back(*stat);
+            found.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(dir);
+    return found;
+}
+
+// Our children that are not running extensions (an extension is never what another one left behind).
+std::vector<ProcessStat> ourOtherChildren()
+{
+    std::vector<pid_t> pids;
+    if (auto listed = childrenFromTaskLists())
+        pids = std::move(*listed);
+    else
+        pids = childrenFromProcessScan();
+    std::vector<ProcessStat> found;
+    pid_t self = ::getpid();
+    for (pid_t pid : pids) {
+        if (isRunningExtension(pid))
+            continue;
+        if (auto stat = readStat(pid); stat && stat->parent == self)
+            found.push_back(*stat);
+    }
     return found;
 }
 
@@ -106,10 +184,9 @@ void VKDescendants::endOrphansOf(pid_t session, uint64_t startedAt)
 {
     for (int round = 0; round < 64; ++round) {
         bool ended = false;
-        for (const auto& child : ourChildren()) {
+        for (const auto& child : ourOtherChildren()) {
             bool inSession = child.session == session && child.pid != session;
-            bool detached = child.session == child.pid && child.startTime >= startedAt &&
-                            child.pid != session && !isRunningExtension(child.pid);
+            bool detached = child.session == child.pid && child.startTime >= startedAt && child.pid != session;
             if (!inSession && !detached)
                 continue;
             // Our child until we reap it, so the pid cannot have been reused.

@@ -182,6 +182,8 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         VKHostMessage told = VKHostMessage::read(type, message);
         if (told.kind == VKHostMessage::Kind::Cancel) {
             shared.cancel();
+        } else if (told.kind == VKHostMessage::Kind::Heartbeat) {
+            channel->send("heartbeat");
         } else if (told.kind == VKHostMessage::Kind::Begin) {
             shared.inputs = std::move(told.inputs);
             break;
@@ -209,6 +211,8 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
                 responder->assetArrived(told.assetId, std::move(told.assetData));
             } else if (told.kind == VKHostMessage::Kind::Cancel) {
                 shared.cancel();
+            } else if (told.kind == VKHostMessage::Kind::Heartbeat) {
+                channel->send("heartbeat");
             }
         }
         shared.hostGone.store(true);
@@ -217,23 +221,14 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         shared.begun->signal();
     });
 
-    auto heartbeatStop = core::Semaphore::create();
-    auto heartbeat = core::Thread::create("com.tamber.Vexkit.extension.heartbeat", [&] {
-        while (!heartbeatStop->wait(core::Deadline::after(kHeartbeatInterval)))
-            channel->send("heartbeat");
-    });
-
     auto finish = [&](int code) {
-        heartbeatStop->signal();
-        heartbeat->join();
         channel->shutdown();
         reader->join();
         return code;
     };
     // After "ended" the host has all it waits for and the test is torn down: the process ends at once. The
-    // heartbeat and reader threads are blocked in waits that end with the process; the log writes unbuffered.
+    // reader is blocked in a read that ends with the process; the log writes unbuffered.
     auto quickExit = [&](int code) {
-        heartbeatStop->signal();
         channel->shutdown();
         std::fflush(nullptr);
         std::_Exit(code);

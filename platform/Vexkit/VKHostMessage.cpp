@@ -35,6 +35,8 @@ VKHostMessage VKHostMessage::read(const std::string& type, const core::Dictionar
         }
     } else if (type == "cancel") {
         m.kind = Kind::Cancel;
+    } else if (type == "heartbeat") {
+        m.kind = Kind::Heartbeat;
     }
     return m;
 }

@@ -10,9 +10,10 @@
 //   "begin"  {"inputs": <dictionary>}   the test's inputs (a missing or wrong one is an empty dictionary)
 //   "asset"  {"id": <integer>, "data": <data>}   an asset asked for earlier (no data: not available)
 //   "cancel"                            the test is to stop
+//   "heartbeat"                         the host has heard nothing for a while: answer with a "heartbeat"
 // Anything else, and an asset without an integer identifier, is ignored.
 struct VKHostMessage {
-    enum class Kind { Begin, Asset, Cancel, Ignored };
+    enum class Kind { Begin, Asset, Cancel, Heartbeat, Ignored };
 
     // The three dictionaries the validators take, from a test's inputs. `valid` is false when one of them is
     // there but not a dictionary.

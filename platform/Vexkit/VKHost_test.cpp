@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -42,6 +43,26 @@ std::shared_ptr<VKHost> sampleHost()
 }
 
 bool reaped(int pid) { return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// Begins the sample test in `mode` under a virtual clock and, once it runs, hands its host, the clock, the
+// outcome and its process id to `during`.
+void underVirtualTime(const std::string& mode,
+                      const std::function<void(VKHost&, core::VirtualClock&, Outcome&, int)>& during)
+{
+    auto clock = core::VirtualClock::create();
+    core::Clock::install(clock);
+    {
+        auto host = sampleHost();
+        Outcome outcome;
+        host->beginDiagnosticWithIdentifier(kSample, inputs(mode), nullptr, outcome.completion());
+        host->vk_queue()->sync([] {});
+        auto pids = host->runningProcessIDs();
+        EXPECT_EQ(pids.size(), 1u);
+        if (pids.size() == 1)
+            during(*host, *clock, outcome, pids[0]);
+    }
+    core::Clock::install(nullptr);
+}
 
 class VKHostTest : public ::testing::Test {
 protected:
@@ -187,48 +208,48 @@ TEST_F(VKHostTest, CancelEndsAHangingTest)
 
 TEST_F(VKHostTest, ATestThatIgnoresCancelIsKilledAfterTheGracePeriod)
 {
-    auto clock = core::VirtualClock::create();
-    core::Clock::install(clock);
-    {
-        auto host = sampleHost();
-        Outcome outcome;
-        host->beginDiagnosticWithIdentifier(kSample, inputs("stuck"), nullptr, outcome.completion());
-        host->vk_queue()->sync([] {});
-        auto pids = host->runningProcessIDs();
-        ASSERT_EQ(pids.size(), 1u);
-        host->cancelAllDiagnostics();
-        host->vk_queue()->sync([] {});
+    underVirtualTime("stuck", [](VKHost& host, core::VirtualClock& clock, Outcome& outcome, int pid) {
+        host.cancelAllDiagnostics();
+        host.vk_queue()->sync([] {});
         EXPECT_EQ(outcome.calls(), 0);
-        clock->advance(host->limits().cancelGracePeriod + 1);
+        clock.advance(host.limits().cancelGracePeriod + 1);
         ASSERT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.errorCode(), VKErrorCancelled);
-        EXPECT_TRUE(reaped(pids[0]));
-    }
-    core::Clock::install(nullptr);
+        EXPECT_TRUE(reaped(pid));
+    });
 }
 
 TEST_F(VKHostTest, AChildThatStopsAnsweringIsKilled)
 {
-    auto clock = core::VirtualClock::create();
-    core::Clock::install(clock);
-    {
-        auto host = sampleHost();
-        Outcome outcome;
-        host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, outcome.completion());
-        host->vk_queue()->sync([] {});
-        auto pids = host->runningProcessIDs();
-        ASSERT_EQ(pids.size(), 1u);
-        ::kill(pids[0], SIGSTOP);
-        host->vk_queue()->sync([] {});
+    underVirtualTime("hang", [](VKHost& host, core::VirtualClock& clock, Outcome& outcome, int pid) {
+        ::kill(pid, SIGSTOP);
+        host.vk_queue()->sync([] {});
         for (int i = 0; i < 3 && outcome.calls() == 0; ++i) {
-            clock->advance(host->limits().responseTimeout + 1);
+            clock.advance(host.limits().responseTimeout + 1);
             outcome.wait(5);
         }
         ASSERT_EQ(outcome.calls(), 1);
         EXPECT_EQ(outcome.errorCode(), VKErrorNotResponding);
-        EXPECT_TRUE(reaped(pids[0]));
-    }
-    core::Clock::install(nullptr);
+        EXPECT_TRUE(reaped(pid));
+    });
+}
+
+TEST_F(VKHostTest, AQuietTestIsKeptAliveByAnsweringTheHostsHeartbeatRequests)
+{
+    // A test that sends nothing while it runs: time passes far beyond the response time-out (twice it, a
+    // second at a time, each step given a moment of real time for the answer), and the host, asking for a
+    // heartbeat whenever it has heard nothing for a while, hears from it often enough to leave it running.
+    underVirtualTime("hang", [](VKHost& host, core::VirtualClock& clock, Outcome& outcome, int) {
+        const int steps = static_cast<int>(2 * host.limits().responseTimeout);
+        for (int i = 0; i < steps && outcome.calls() == 0; ++i) {
+            clock.advance(1);
+            outcome.wait(0.05);
+        }
+        EXPECT_EQ(outcome.calls(), 0) << "error " << outcome.errorCode();
+        host.cancelAllDiagnostics();
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_EQ(outcome.errorCode(), VKErrorCancelled);
+    });
 }
 
 TEST_F(VKHostTest, AssetRequestsAreAnsweredByTheAppsResponder)

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr double kWatchdogInterval = 1.0;
+// Heard nothing for this long: the watchdog asks the extension for a heartbeat (its reader answers at once).
+constexpr double kHeartbeatInterval = 1.0;
 constexpr size_t kMaxAssetNameLength = 1024;
 
 double monotonicNow() { return core::Clock::current()->monotonic(); }
@@ -36,7 +38,7 @@ VKRunningDiagnostic::~VKRunningDiagnostic()
         m_process->kill();
     if (m_channel)
         m_channel->shutdown();
-    m_reaper.reset();   // joins the reaper, which ends the reading side
+    m_reaper.reset();   // joins the reaper (where there is one), which ends the reading side
     m_reader.reset();
 }
 
@@ -61,12 +63,23 @@ bool VKRunningDiagnostic::launch(const std::string& executable, const std::map<s
     auto channel = m_channel;
     auto child = m_process;
     auto queue = m_queue;
+    // The reader also watches for the process's end (where the system tells it through a descriptor; else a
+    // reaper thread waits for it): once the process and what it left are gone, it reads what was sent and
+    // then the end of the channel, however long a helper elsewhere keeps the socket open.
+    int ended = child->exitDescriptor();
     m_reader = core::Thread::create("com.tamber.Vexkit.reader." + std::to_string(m_identifier), [=] {
+        bool reaped = ended < 0;
         for (;;) {
             core::Dictionary message;
             std::string type;
             core::ErrorPtr readError;
-            auto status = channel->receive(message, type, &readError);
+            auto status = channel->receive(message, type, &readError, reaped ? -1 : ended);
+            if (status == VKChannel::Status::Interrupted) {
+                child->wait();
+                channel->shutdownReading();
+                reaped = true;
+                continue;
+            }
             if (status != VKChannel::Status::Message) {
                 if (status == VKChannel::Status::Failed) {
                     std::string text = readError ? readError->localizedDescription() : "bad bytes";
@@ -92,10 +105,12 @@ bool VKRunningDiagnostic::launch(const std::string& executable, const std::map<s
                 self->ended(exit);
         });
     });
-    m_reaper = core::Thread::create("com.tamber.Vexkit.reaper." + std::to_string(m_identifier), [channel, child] {
-        child->wait();
-        channel->shutdownReading();
-    });
+    if (ended < 0) {
+        m_reaper = core::Thread::create("com.tamber.Vexkit.reaper." + std::to_string(m_identifier), [channel, child] {
+            child->wait();
+            channel->shutdownReading();
+        });
+    }
     armWatchdog();
     return true;
 }
@@ -216,6 +231,8 @@ void VKRunningDiagnostic::watchdog()
         killFor(KillReason::NotResponding, "stopped answering");
     else if (now - m_startTime >= m_limits.timeLimit)
         killFor(KillReason::NotResponding, "ran past its time limit");
+    else if (!m_closeTime && now - m_lastMessage >= kHeartbeatInterval)
+        m_channel->send("heartbeat");
     armWatchdog();
 }
 

@@ -7,10 +7,11 @@
 #include <memory>
 #include <optional>
 
-// One begun test on the host's side: the extension's process, its channel, the reader and reaper threads, and
-// what the host has learnt so far. Everything but those two threads runs on the host's queue. The reaper waits
-// for the process, whatever the socket does (a helper may hold it open): once the process and what it left are
-// gone, the reader gets what was sent and then the end of the channel.
+// One begun test on the host's side: the extension's process, its channel, the reader thread, and what the
+// host has learnt so far. Everything but the reader runs on the host's queue. The reader waits for messages and
+// for the process's end at once, whatever the socket does (a helper may hold it open): once the process and
+// what it left are gone, it gets what was sent and then the end of the channel. (Where the system cannot
+// tell the end through a descriptor, a reaper thread waits for the process instead.)
 //
 // States: started (process spawned, inputs sent) -> acknowledged (the extension took its inputs) -> finished
 // (a result came) -> ended (the process was reaped; the completion is called once, then the object goes).
