@@ -1,9 +1,11 @@
 // Diagnostic-2386 over general logs of about 100 MB and 1 GB with a realistic mix of record types, against
 // `LC_ALL=C grep -c -E` of the record types it reads over the same file, in one run; with the check's peak
-// memory (a fresh process runs it alone) and the size of its result. Generated logs live in a private folder
+// memory (a fresh process runs it alone) and the size of its result. The check's time runs up to its result in
+// the form it goes to the host in. Generated logs live in a private folder
 // under $TMPDIR (or /tmp) and are removed at the end. ORRIN_BENCH_LOG_MB sets the large log's size (default 1024).
-// `--generate FILE MB` writes one such log; `--peak ROOT` runs the check alone on the watch root ROOT.
-#include <Core/Wire.h>
+// `--generate FILE MB` writes one such log; `--peak ROOT` runs the check alone on the watch root ROOT and prints its peak in KiB; `--encode
+// ROOT` writes its result's wire bytes to the standard output (to compare results of two builds).
+#include <Core/WireBytes.h>
 #include <Core/WatchPath.h>
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryController.h>
 #include <bench/support/BenchCommand.h>
@@ -87,24 +89,28 @@ struct CheckRun {
     std::optional<int64_t> status;
 };
 
-CheckRun runCheck(bool measureResult)
+// The check's run up to the result in the form it goes to the host in (the runtime passes these bytes on).
+CheckRun runCheck(bool countEntries)
 {
     auto check = std::make_shared<UncleanShutdownHistoryController>();
     check->setupWithInputs(nullptr, nullptr);
     check->start();
+    core::WireBytes wire = check->result()->wire();
     CheckRun run;
     run.status = check->result()->statusCode();
-    auto entries = check->result()->data().get("entries");
-    run.entries = entries && entries->ifArray() ? entries->ifArray()->size() : 0;
-    if (measureResult)
-        run.resultBytes = core::Wire::encode(check->result()->encoded()).size();
+    run.resultBytes = wire.size();
+    if (countEntries) {
+        auto entries = check->result()->data().get("entries");
+        run.entries = entries && entries->ifArray() ? entries->ifArray()->size() : 0;
+    }
     return run;
 }
 
 long peakKiB()
 {
+    // The child tells its own peak: the one the kernel gives for it would count this process's too.
     auto run = runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", workspace().watch()});
-    return run.status == 0 ? run.peakKiB : -1;
+    return run.status == 0 ? std::atol(run.output.c_str()) : -1;
 }
 
 void BM_UncleanShutdownAgainstGrep(benchmark::State& state)
@@ -131,11 +137,11 @@ void BM_UncleanShutdownAgainstGrep(benchmark::State& state)
     state.counters["log_MB"] = static_cast<double>(fs::file_size(log)) / (1 << 20);
     state.counters["status"] = static_cast<double>(run.status.value_or(-12345));
     state.counters["records_of_its_types"] = std::atof(grepCount.c_str());
-    state.counters["entries"] = static_cast<double>(run.entries);
+    state.counters["entries"] = static_cast<double>(runCheck(true).entries);
     state.counters["check_s"] = check;
     state.counters["grep_s"] = grepSeconds;
     state.counters["ratio_check_to_grep"] = check / grepSeconds;
-    state.counters["result_MB"] = static_cast<double>(runCheck(true).resultBytes) / (1 << 20);
+    state.counters["result_MB"] = static_cast<double>(run.resultBytes) / (1 << 20);
     state.counters["peak_KiB"] = static_cast<double>(peakKiB());
     fs::remove(log);
 }
@@ -149,9 +155,21 @@ int main(int argc, char** argv)
         generateLog(argv[2], static_cast<size_t>(std::atol(argv[3])) << 20, 7);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--encode") {   // the result's wire bytes on stdout
+        core::WatchPath::setRoot(std::string(argv[2]));
+        auto check = std::make_shared<UncleanShutdownHistoryController>();
+        check->setupWithInputs(nullptr, nullptr);
+        check->start();
+        auto bytes = check->result()->wire().joined();
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--peak") {
         core::WatchPath::setRoot(std::string(argv[2]));
-        return runCheck(false).status == 0 ? 0 : 1;
+        if (runCheck(false).status != 0)
+            return 1;
+        std::printf("%ld\n", ownPeakKiB());
+        return 0;
     }
     core::WatchPath::setRoot(workspace().watch());
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,9 @@
 #include <bench/support/BenchCommand.h>
 
 #include <bench/support/BenchTiming.h>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,4 +46,14 @@ BenchCommandResult runBenchCommand(const std::vector<std::string>& argv)
     });
     ::close(pipeFds[0]);
     return result;
+}
+
+long ownPeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }

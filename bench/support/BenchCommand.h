@@ -9,6 +9,12 @@ struct BenchCommandResult {
     int status = -1;      // -1: not started, or did not exit normally
     std::string output;
     double seconds = 0;   // wall time
-    long peakKiB = -1;    // the child's peak resident memory
+    // The child's peak resident memory as the kernel counts it for a child: the spawn shares this process's
+    // memory until the child's exec, so this is at least this process's own peak so far. For the peak of the
+    // child alone, the child reports ownPeakKiB.
+    long peakKiB = -1;
 };
 BenchCommandResult runBenchCommand(const std::vector<std::string>& argv);
+
+// This process's peak resident memory since its exec (its address space's high-water mark), -1 if unknown.
+long ownPeakKiB();

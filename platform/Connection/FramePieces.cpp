@@ -7,14 +7,13 @@ namespace ipc {
 
 namespace {
 
-void appendFrame(const std::vector<uint8_t>& wire, std::vector<uint8_t>& out)
+void putLength(size_t size, uint8_t* out)
 {
-    const uint32_t n = static_cast<uint32_t>(wire.size());
-    out.push_back(static_cast<uint8_t>(n >> 24));
-    out.push_back(static_cast<uint8_t>(n >> 16));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), wire.begin(), wire.end());
+    const uint32_t n = static_cast<uint32_t>(size);
+    out[0] = static_cast<uint8_t>(n >> 24);
+    out[1] = static_cast<uint8_t>(n >> 16);
+    out[2] = static_cast<uint8_t>(n >> 8);
+    out[3] = static_cast<uint8_t>(n);
 }
 
 }
@@ -22,22 +21,38 @@ void appendFrame(const std::vector<uint8_t>& wire, std::vector<uint8_t>& out)
 std::vector<uint8_t> FramePieces::frames(const std::vector<uint8_t>& wire) const
 {
     std::vector<uint8_t> out;
+    sendFrames(core::WireBytes::borrowed(wire.data(), wire.size()), [&](const uint8_t* bytes, size_t size) {
+        out.insert(out.end(), bytes, bytes + size);
+        return true;
+    });
+    return out;
+}
+
+bool FramePieces::sendFrames(const core::WireBytes& wire, const FrameSender& send) const
+{
+    std::vector<uint8_t> frame;
     if (wire.size() <= FrameReader::kMaxFrameBytes) {
-        out.reserve(wire.size() + 4);
-        appendFrame(wire, out);
-        return out;
+        frame.resize(4 + wire.size());
+        putLength(wire.size(), frame.data());
+        wire.copy(0, wire.size(), frame.data() + 4);
+        return send(frame.data(), frame.size());
     }
     if (wire.size() > kMaxJoinedBytes)
-        return out;
-    out.reserve(wire.size() + (wire.size() / kPieceBytes + 1) * 64);
+        return false;
     for (size_t at = 0; at < wire.size(); at += kPieceBytes) {
         const size_t size = std::min(kPieceBytes, wire.size() - at);
+        std::vector<uint8_t> slice(size);
+        wire.copy(at, size, slice.data());
         core::Dictionary piece{{m_key, m_marker},
-                               {"bytes", core::Data(wire.data() + at, size)},
+                               {"bytes", core::Data(std::move(slice))},
                                {"last", at + size == wire.size()}};
-        appendFrame(core::Wire::encode(piece), out);
+        frame.assign(4, 0);
+        core::Wire::encodeAppend(piece, frame);
+        putLength(frame.size() - 4, frame.data());
+        if (!send(frame.data(), frame.size()))
+            return false;
     }
-    return out;
+    return true;
 }
 
 bool FramePieces::isPiece(const core::Value& frame) const

@@ -3,6 +3,8 @@
 #include <Connection/FrameReader.h>
 #include <Core/Error.h>
 #include <Core/Value.h>
+#include <Core/WireBytes.h>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +31,10 @@ public:
     // The frames (length and value, as FrameReader reads them) that carry `wire`, the encoding of one value: one
     // frame when it fits, else its pieces; none when it is over kMaxJoinedBytes.
     std::vector<uint8_t> frames(const std::vector<uint8_t>& wire) const;
+    // The same frames handed to `send` one at a time (the bytes valid during the call), so that a large value
+    // held in blocks is never joined: false when it is over kMaxJoinedBytes or `send` answers false.
+    using FrameSender = std::function<bool(const uint8_t* bytes, size_t size)>;
+    bool sendFrames(const core::WireBytes& wire, const FrameSender& send) const;
 
     bool isPiece(const core::Value& frame) const;
     bool joining() const { return !m_joined.empty() || m_started; }

@@ -2,6 +2,8 @@
 
 #include <Core/Json.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace core {
 
@@ -9,16 +11,29 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool Utf8::isAscii(std::string_view text)
+{
+    // Eight bytes at a time: this runs over every line of a long log.
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
 }
+
+bool Utf8::isValid(std::string_view text) { return isAscii(text) || Json::isValidUtf8(text); }
 
 bool Utf8::repair(std::string& text)
 {
-    if (isAscii(text) || Json::isValidUtf8(text))
+    if (isValid(text))
         return false;
     text = repaired(text);
     return true;

@@ -13,6 +13,9 @@ public:
     // left as it is. Answers whether anything was replaced.
     static bool repair(std::string& text);
     static std::string repaired(std::string_view text);
+    // Whether repair would leave the text as it is; isAscii is the quick test that answers most of them.
+    static bool isValid(std::string_view text);
+    static bool isAscii(std::string_view text);
 };
 
 }

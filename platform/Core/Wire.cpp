@@ -1,5 +1,7 @@
 #include <Core/Wire.h>
 
+#include <Core/WireEncoder.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,78 +11,10 @@ namespace core {
 
 namespace {
 
-enum Tag : uint8_t {
-    TagNull = 0x00,
-    TagFalse = 0x01,
-    TagTrue = 0x02,
-    TagInteger = 0x03,
-    TagReal = 0x04,
-    TagString = 0x05,
-    TagData = 0x06,
-    TagDate = 0x07,
-    TagArray = 0x08,
-    TagDictionary = 0x09,
-};
-
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-
-uint64_t toLittleEndian(uint64_t v)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        return __builtin_bswap64(v);
-    return v;
-}
-
-// ---- Encoding
-
-class Encoder {
+// Room at the end of one growing buffer.
+class VectorSink {
 public:
-    explicit Encoder(std::vector<uint8_t>& out) : m_out(out) {}
-
-    void value(const Value& v)
-    {
-        switch (v.kind()) {
-        case ValueKind::Null: byte(TagNull); break;
-        case ValueKind::Boolean: byte(*v.ifBoolean() ? TagTrue : TagFalse); break;
-        case ValueKind::Integer: {
-            int64_t i = *v.ifInteger();
-            uint64_t zigzag = (static_cast<uint64_t>(i) << 1) ^ static_cast<uint64_t>(i >> 63);
-            if (zigzag < 0x80) {   // the common small case in one go
-                uint8_t* p = grow(2);
-                p[0] = TagInteger;
-                p[1] = static_cast<uint8_t>(zigzag);
-                break;
-            }
-            byte(TagInteger);
-            varint(zigzag);
-            break;
-        }
-        case ValueKind::Real: fixed(TagReal, *v.ifReal()); break;
-        case ValueKind::String: bytes(TagString, v.ifString()->data(), v.ifString()->size()); break;
-        case ValueKind::Data: bytes(TagData, v.ifData()->bytes(), v.ifData()->size()); break;
-        case ValueKind::Date: fixed(TagDate, v.ifDate()->timeIntervalSince1970()); break;
-        case ValueKind::Array: {
-            const Array& a = *v.ifArray();
-            byte(TagArray);
-            varint(a.size());
-            for (const Value& item : a)
-                value(item);
-            break;
-        }
-        case ValueKind::Dictionary: {
-            const Dictionary& d = *v.ifDictionary();
-            byte(TagDictionary);
-            varint(d.size());
-            for (const auto& [key, item] : d) {
-                lengthPrefixed(key.data(), key.size());
-                value(item);
-            }
-            break;
-        }
-        }
-    }
-
-private:
+    explicit VectorSink(std::vector<uint8_t>& out) : m_out(out) {}
     uint8_t* grow(size_t n)
     {
         size_t at = m_out.size();
@@ -90,49 +24,15 @@ private:
         return m_out.data() + at;
     }
 
-    void byte(uint8_t b) { m_out.push_back(b); }
-
-    void varint(uint64_t v)
-    {
-        uint8_t buf[10];
-        size_t n = 0;
-        while (v >= 0x80) {
-            buf[n++] = static_cast<uint8_t>(v) | 0x80;
-            v >>= 7;
-        }
-        buf[n++] = static_cast<uint8_t>(v);
-        std::memcpy(grow(n), buf, n);
-    }
-
-    void fixed(uint8_t tag, double d)
-    {
-        uint64_t bits = toLittleEndian(std::bit_cast<uint64_t>(d));
-        uint8_t* p = grow(9);
-        p[0] = tag;
-        std::memcpy(p + 1, &bits, 8);
-    }
-
-    void lengthPrefixed(const void* data, size_t size)
-    {
-        if (size < 0x80) {
-            uint8_t* p = grow(1 + size);
-            p[0] = static_cast<uint8_t>(size);
-            if (size)
-                std::memcpy(p + 1, data, size);
-            return;
-        }
-        varint(size);
-        std::memcpy(grow(size), data, size);
-    }
-
-    void bytes(uint8_t tag, const void* data, size_t size)
-    {
-        byte(tag);
-        lengthPrefixed(data, size);
-    }
-
+private:
     std::vector<uint8_t>& m_out;
 };
+
+using Encoder = WireEncoder<VectorSink>;
+
+uint64_t toLittleEndian(uint64_t v) { return Encoder::littleEndian(v); }
+
+using enum Encoder::Tag;
 
 // ---- Decoding
 
@@ -336,7 +236,11 @@ private:
 
 }
 
-void Wire::encodeAppend(const Value& value, std::vector<uint8_t>& out) { Encoder(out).value(value); }
+void Wire::encodeAppend(const Value& value, std::vector<uint8_t>& out)
+{
+    VectorSink sink(out);
+    Encoder(sink).value(value);
+}
 
 std::vector<uint8_t> Wire::encode(const Value& value)
 {

@@ -19,6 +19,8 @@ public:
 
     // Nothing for a date the text cannot show (not finite, before year 0 or after 9999).
     std::optional<std::string> stringFromDate(core::Date date) const;
+    // The same text appended to `out`; false, and nothing appended, when there is none.
+    bool appendStringFromDate(core::Date date, std::string& out) const;
     std::optional<core::Date> dateFromString(std::string_view text) const;
 
 private:

@@ -161,14 +161,23 @@ std::optional<core::Date> VBDateText::parse(std::string_view text)
 
 std::optional<std::string> VBDateText::formatSeconds(core::Date date)
 {
+    std::string out;
+    if (!appendSeconds(date, out))
+        return std::nullopt;
+    return out;
+}
+
+bool VBDateText::appendSeconds(core::Date date, std::string& out)
+{
     auto p = split(date);
     if (!p)
-        return std::nullopt;
+        return false;
     // Written digit by digit: this runs once per entry of a long log's result.
-    std::string out = "0000-00-00T00:00:00Z";
-    auto put = [&](size_t at, unsigned value, int width) {
+    const size_t at = out.size();
+    out += "0000-00-00T00:00:00Z";
+    auto put = [&](size_t offset, unsigned value, int width) {
         for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+            out[at + offset + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
     };
     put(0, static_cast<unsigned>(p->civil.year), 4);
     put(5, p->civil.month, 2);
@@ -176,7 +185,7 @@ std::optional<std::string> VBDateText::formatSeconds(core::Date date)
     put(11, static_cast<unsigned>(p->hour), 2);
     put(14, static_cast<unsigned>(p->minute), 2);
     put(17, static_cast<unsigned>(p->second), 2);
-    return out;
+    return true;
 }
 
 std::optional<std::string> VBDateText::formatPrecise(core::Date date)

@@ -16,6 +16,8 @@ public:
 
     // "2026-12-21T10:35:51Z": whole seconds (the fraction is dropped).
     static std::optional<std::string> formatSeconds(core::Date date);
+    // The same appended to `out` (a buffer used again and again); false, and nothing appended, when it cannot.
+    static bool appendSeconds(core::Date date, std::string& out);
     // "2026-12-21T10:35:51.250Z": milliseconds only when the date has a fraction.
     static std::optional<std::string> formatPrecise(core::Date date);
     // "2026-12-21 10:35:51.250 +0000": the crash-report form, milliseconds always.

@@ -19,7 +19,8 @@ public:
             unreadable(m_folder.error());
     }
 
-    std::shared_ptr<VBLogLine> next()
+    // The next matching record, read in place (valid until the next call), or nullptr at the end.
+    const VBLogLineView* next()
     {
         std::string_view text;
         for (;;) {
@@ -50,12 +51,11 @@ public:
             }
             if (!wanted(*type))
                 continue;
-            auto record = VBGeneralLogFormat::parseLine(text);
-            if (!record || !wanted(record->fields[1])) {
+            if (!m_record.parse(text) || !wanted(m_record.type())) {
                 ++m_summary.skipped;
                 continue;
             }
-            return std::make_shared<VBLogLine>(std::move(*record));
+            return &m_record;
         }
     }
 
@@ -78,6 +78,7 @@ private:
     const std::vector<std::string>& m_ids;
     VBGeneralLogCollector::Summary& m_summary;
     std::string m_scratch;
+    VBLogLineView m_record;   // its fields point into m_reader's buffer
 };
 
 // The folder's place under the root, taken as text: whether it can be entered is for the opening to decide, so
@@ -110,11 +111,20 @@ VBGeneralLogCollector::VBGeneralLogCollector(std::vector<std::string> logIDs, st
 
 VBGeneralLogCollector::Summary VBGeneralLogCollector::enumerateLogLinesWithBlock(const LineBlock& block) const
 {
+    if (!block)
+        return {};
+    return enumerateRecordsWithBlock(
+        [&](const VBLogLineView& record) { return block(std::make_shared<VBLogLine>(record)); });
+}
+
+VBGeneralLogCollector::Summary VBGeneralLogCollector::enumerateRecordsWithBlock(const RecordBlock& block) const
+{
     Summary summary;
     if (!block || m_logIDs.empty())
         return summary;
+    // Each folder's head stays valid while the others read on: it points into its own reader's buffer.
     std::vector<std::unique_ptr<FolderStream>> streams;
-    std::vector<std::shared_ptr<VBLogLine>> heads;
+    std::vector<const VBLogLineView*> heads;
     for (const auto& directory : m_directories) {
         streams.push_back(std::make_unique<FolderStream>(directory, m_logIDs, summary));
         heads.push_back(streams.back()->next());
@@ -128,10 +138,8 @@ VBGeneralLogCollector::Summary VBGeneralLogCollector::enumerateLogLinesWithBlock
         }
         if (!pick)
             return finish(summary);
-        auto line = std::move(heads[*pick]);
-        heads[*pick] = nullptr;
         ++summary.delivered;
-        if (block(line)) {
+        if (block(*heads[*pick])) {
             summary.stopped = true;
             return finish(summary);
         }

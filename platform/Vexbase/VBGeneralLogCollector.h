@@ -3,6 +3,7 @@
 #include <Core/Error.h>
 #include <Vexbase/VBGeneralLog.h>
 #include <Vexbase/VBLogLine.h>
+#include <Vexbase/VBLogLineView.h>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 class VBGeneralLogCollector {
 public:
     using LineBlock = std::function<bool(const std::shared_ptr<VBLogLine>& line)>;
+    using RecordBlock = std::function<bool(const VBLogLineView& record)>;
 
     struct Summary {
         size_t delivered = 0;   // lines given to the block
@@ -44,6 +46,9 @@ public:
 
     // Calls the block with each record of the chosen types until it answers true. Safe to call again.
     Summary enumerateLogLinesWithBlock(const LineBlock& block) const;
+    // The same records read in place, for a reader of long logs: nothing is copied or allocated per record, and
+    // the record is valid only while the block runs.
+    Summary enumerateRecordsWithBlock(const RecordBlock& block) const;
 
     // The readError of the last enumeration: a log that exists but could not be read (a mode that refuses us, an
     // I/O error, a link, a FIFO or a folder in its place) is a failure of whoever reads it, not an empty log.

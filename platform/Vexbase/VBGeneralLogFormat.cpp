@@ -1,14 +1,11 @@
 #include <Vexbase/VBGeneralLogFormat.h>
 
-#include <Core/Utf8.h>
 #include <Vexbase/VBDateText.h>
+#include <Vexbase/VBLogLineView.h>
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Appends the unescaped text of raw to out; false for a bad escape.
-bool unescapeInto(std::string_view raw, std::string& out)
+bool VBGeneralLogFormat::unescapeInto(std::string_view raw, std::string& out)
 {
     size_t escape = raw.find(VBGeneralLogFormat::kEscape);
     if (escape == std::string_view::npos) {
@@ -35,8 +32,7 @@ bool unescapeInto(std::string_view raw, std::string& out)
     return true;
 }
 
-// The end of the field that starts at `from` (the position of its delimiter or the line's end).
-size_t fieldEnd(std::string_view line, size_t from)
+size_t VBGeneralLogFormat::fieldEnd(std::string_view line, size_t from)
 {
     size_t i = from;
     while (i < line.size()) {
@@ -48,37 +44,14 @@ size_t fieldEnd(std::string_view line, size_t from)
     return line.size();
 }
 
-}
-
 std::optional<VBGeneralLogFormat::Record> VBGeneralLogFormat::parseLine(std::string_view line)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (line.empty() || line.size() > kMaxLineLength)
+    VBLogLineView view;
+    if (!view.parse(line))
         return std::nullopt;
     Record record;
-    record.fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), kDelimiter)) + 1);
-    size_t start = 0;
-    for (;;) {
-        size_t end = fieldEnd(line, start);
-        if (end > line.size())
-            return std::nullopt;   // an escape at the very end
-        std::string field;
-        if (!unescapeInto(line.substr(start, end - start), field))
-            return std::nullopt;
-        // Fields go into results that cross processes as text: whatever bytes the log holds, they are UTF-8.
-        core::Utf8::repair(field);
-        record.fields.push_back(std::move(field));
-        if (end == line.size())
-            break;
-        start = end + 1;
-    }
-    if (record.fields.size() < 2 || record.fields[1].empty())
-        return std::nullopt;
-    auto date = VBDateText::parse(record.fields[0]);
-    if (!date)
-        return std::nullopt;
-    record.date = *date;
+    record.date = view.date();
+    record.fields.assign(view.fields().begin(), view.fields().end());
     return record;
 }
 

@@ -57,6 +57,12 @@ public:
     // field or its escapes are bad. The cheap test the collector runs on every line.
     static std::optional<std::string_view> typeOfLine(std::string_view line, std::string& scratch);
 
+    // The end of the field that starts at `from`: the position of its delimiter or the line's end, one past the
+    // end for an escape at the very end.
+    static size_t fieldEnd(std::string_view line, size_t from);
+    // Appends the unescaped text of one field to out; false for a bad escape.
+    static bool unescapeInto(std::string_view raw, std::string& out);
+
     static std::string escapeField(std::string_view text);
     // A whole line with its "\n". Nothing when the date cannot be written or the type is empty.
     static std::optional<std::string> formatLine(core::Date date, std::string_view type,

@@ -8,10 +8,17 @@ using Record = VBGeneralLogFormat::Record;
 TEST(VBGeneralLogFormat, ParsesFieldsWithEscapes)
 {
     struct Case {
-        const char* line;
+        std::string line;
         std::vector<std::string> fields;
     };
+    // Fields with escapes or bytes that are not UTF-8 are rewritten apart from the line: several long ones in
+    // one line must each keep their own text.
+    const std::string escaped(200, 'e'), latin(150, 'l');
     const Case cases[] = {
+        {"2026-12-21T10:35:51Z|109|" + escaped + "\\\\|" + latin + "\xE9|plain|" + escaped + "\\\\|" + latin + "\xE9",
+         {"2026-12-21T10:35:51Z", "109", escaped + "\\", latin + "\xEF\xBF\xBD", "plain", escaped + "\\",
+          latin + "\xEF\xBF\xBD"}},
+        {"2026-12-21T10:35:51Z|109|caf\xE9|" + latin + "\xFF|ok", {"2026-12-21T10:35:51Z", "109", "caf\xEF\xBF\xBD", latin + "\xEF\xBF\xBD", "ok"}},
         {"2026-12-21T10:35:51Z|141", {"2026-12-21T10:35:51Z", "141"}},
         {"2026-12-21T10:35:51Z|backup|MelodexBackup|0", {"2026-12-21T10:35:51Z", "backup", "MelodexBackup", "0"}},
         {"2026-12-21T10:35:51Z|109|||x", {"2026-12-21T10:35:51Z", "109", "", "", "x"}},

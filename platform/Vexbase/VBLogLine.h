@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Date.h>
 #include <Vexbase/VBGeneralLogFormat.h>
+#include <Vexbase/VBLogLineView.h>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ public:
     static std::shared_ptr<VBLogLine> lineWithText(std::string_view text);
 
     explicit VBLogLine(VBGeneralLogFormat::Record record);
+    // A copy of a record read in place.
+    explicit VBLogLine(const VBLogLineView& view);
     // The copying initializer: the same record, for a reader that adds its own accessors.
     VBLogLine(const VBLogLine& line) = default;
     static std::shared_ptr<VBLogLine> initWithLogLine(const VBLogLine& line)
@@ -43,6 +46,8 @@ public:
     double doubleFromFieldAtIndex(size_t index) const;
 
     std::string description() const;
+    // The record as a view of this line's fields (valid while the line is).
+    VBLogLineView view() const;
 
     static constexpr size_t kBundleIDField = 5;
 

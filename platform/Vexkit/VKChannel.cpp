@@ -1,6 +1,7 @@
 #include <Vexkit/VKChannel.h>
 
 #include <Core/Wire.h>
+#include <Core/WireWriter.h>
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -30,13 +31,24 @@ bool VKChannel::sendBytes(const uint8_t* bytes, size_t size)
     return true;
 }
 
-bool VKChannel::sendValue(const core::Value& message)
+bool VKChannel::sendValue(const core::Value& message) { return sendWire(core::WireBytes::of(message)); }
+
+bool VKChannel::send(std::string_view type, std::string_view key, const core::WireBytes& wire)
 {
-    std::vector<uint8_t> frames = m_pieces.frames(core::Wire::encode(message));
-    if (frames.empty())
-        return false;
+    core::WireWriter message;
+    message.dictionaryHead(2);
+    message.key(key);
+    message.append(wire);
+    message.key("type");
+    message.string(type);
+    return sendWire(message.finish());
+}
+
+bool VKChannel::sendWire(const core::WireBytes& message)
+{
+    // Pieces of one message go out one after the other, nothing between them.
     std::lock_guard lock(m_sendMutex);
-    return sendBytes(frames.data(), frames.size());
+    return m_pieces.sendFrames(message, [this](const uint8_t* bytes, size_t size) { return sendBytes(bytes, size); });
 }
 
 VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error,

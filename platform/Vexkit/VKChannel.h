@@ -5,6 +5,7 @@
 #include <Core/Error.h>
 #include <Core/TempFiles.h>
 #include <Core/Value.h>
+#include <Core/WireBytes.h>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     int fd() const { return m_fd.get(); }
     bool send(std::string_view type, core::Dictionary fields = {});
     bool sendValue(const core::Value& message);
+    // {key: <the value `wire` encodes>, "type": type}, the value passed on in its encoding (a large result that
+    // was never built as values); the same bytes as send(type, {{key, value}}).
+    bool send(std::string_view type, std::string_view key, const core::WireBytes& wire);
     // Blocks for the next message. A message that is not a dictionary with a string "type" is a failure.
     // With `interruptedBy` (a descriptor of another source), answers Interrupted once that is readable while
     // no message is complete and nothing waits in the socket; what was read so far stays for the next call.
@@ -45,6 +49,7 @@ public:
 
 private:
     bool sendBytes(const uint8_t* bytes, size_t size);   // under m_sendMutex
+    bool sendWire(const core::WireBytes& message);
 
     core::FileDescriptor m_fd;
     std::mutex m_sendMutex;

@@ -1,5 +1,6 @@
 #include <Core/Thread.h>
 #include <Core/Wire.h>
+#include <Core/WireWriter.h>
 #include <Vexkit/VKChannel.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,38 @@ TEST(VKChannel, AMessageLargerThanAFrameArrivesWhole)
     ASSERT_EQ(pair.receiver->receive(message, type, &error), VKChannel::Status::Message) << error->description();
     EXPECT_EQ(type, "finished");
     EXPECT_EQ(message, sent);
+    ASSERT_EQ(pair.receiver->receive(message, type, &error), VKChannel::Status::Message);
+    EXPECT_EQ(type, "after") << "the next message follows the pieces";
+    writer->join();
+    EXPECT_TRUE(delivered);
+}
+
+TEST(VKChannel, AnEncodedFieldInBlocksArrivesAsTheMessageWithThatValue)
+{
+    // A long log's result written in blocks as it was read, larger than two frames.
+    core::WireWriter entries;
+    core::MutableArray expected;
+    const size_t count = 400000;
+    entries.arrayHead(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::string text = "entry " + std::to_string(i) + std::string(80, static_cast<char>('a' + i % 26));
+        entries.string(text);
+        expected.append(text);
+    }
+    core::WireBytes wire = entries.finish();
+    ASSERT_GT(wire.size(), 2 * VKChannel::kMaxMessageBytes);
+    ASSERT_GT(wire.blocks().size(), 1u);
+    Pair pair;
+    bool delivered = false;
+    auto writer = core::Thread::create("writer", [&] {
+        delivered = pair.sender->send("finished", "result", wire) && pair.sender->send("after");
+    });
+    core::Dictionary message;
+    std::string type;
+    core::ErrorPtr error;
+    ASSERT_EQ(pair.receiver->receive(message, type, &error), VKChannel::Status::Message) << error->description();
+    EXPECT_EQ(type, "finished");
+    EXPECT_EQ(message, (core::Dictionary{{"result", expected.build()}, {"type", "finished"}}));
     ASSERT_EQ(pair.receiver->receive(message, type, &error), VKChannel::Status::Message);
     EXPECT_EQ(type, "after") << "the next message follows the pieces";
     writer->join();

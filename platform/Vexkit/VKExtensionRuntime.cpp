@@ -253,7 +253,7 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
     if (shared.cancelled.load())
         test->vk_cancel();
     test->vk_setFinishHandler([&shared, channel](const std::shared_ptr<VKResult>& result) {
-        channel->send("finished", core::Dictionary{{"result", result->encoded()}});
+        channel->send("finished", "result", result->wire());
         shared.wake();
     });
 

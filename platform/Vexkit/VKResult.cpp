@@ -1,5 +1,8 @@
 #include <Vexkit/VKResult.h>
 
+#include <Core/WireWriter.h>
+#include <cstdint>
+
 std::optional<int64_t> VKResult::statusCode() const
 {
     std::lock_guard lock(m_mutex);
@@ -15,6 +18,18 @@ void VKResult::setStatusCode(std::optional<int64_t> code)
 core::Dictionary VKResult::data() const
 {
     std::lock_guard lock(m_mutex);
+    return dataLocked();
+}
+
+const core::Dictionary& VKResult::dataLocked() const
+{
+    if (!m_dataDecoded) {
+        // Written by this process: it decodes, whatever its size.
+        core::ErrorPtr error;
+        core::Value value = m_encodedData.decode(&error, core::DecodeLimits{.maxBytes = SIZE_MAX});
+        m_data = value.ifDictionary() ? *value.ifDictionary() : core::Dictionary();
+        m_dataDecoded = true;
+    }
     return m_data;
 }
 
@@ -22,6 +37,16 @@ void VKResult::setData(core::Dictionary data)
 {
     std::lock_guard lock(m_mutex);
     m_data = std::move(data);
+    m_encodedData = {};
+    m_dataDecoded = true;
+}
+
+void VKResult::setEncodedData(core::WireBytes data)
+{
+    std::lock_guard lock(m_mutex);
+    m_encodedData = std::move(data);
+    m_data = {};
+    m_dataDecoded = false;
 }
 
 std::vector<std::string> VKResult::files() const
@@ -44,9 +69,31 @@ core::Value VKResult::encoded() const
         files.append(f);
     return core::Dictionary{
         {"statusCode", m_statusCode ? core::Value(*m_statusCode) : core::Value::null()},
-        {"data", m_data},
+        {"data", dataLocked()},
         {"files", files.build()},
     };
+}
+
+core::WireBytes VKResult::wire() const
+{
+    std::lock_guard lock(m_mutex);
+    core::WireWriter out;
+    out.dictionaryHead(3);
+    out.key("statusCode");
+    if (m_statusCode)
+        out.integer(*m_statusCode);
+    else
+        out.null();
+    out.key("data");
+    if (!m_encodedData.empty())
+        out.append(m_encodedData);
+    else
+        out.value(m_data);
+    out.key("files");
+    out.arrayHead(m_files.size());
+    for (const auto& f : m_files)
+        out.string(f);
+    return out.finish();
 }
 
 std::shared_ptr<VKResult> VKResult::decode(const core::Value& value)

@@ -2,6 +2,7 @@
 #pragma once
 #include <Core/Object.h>
 #include <Core/Value.h>
+#include <Core/WireBytes.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,19 +21,28 @@ public:
     void setStatusCode(std::optional<int64_t> code);
     core::Dictionary data() const;
     void setData(core::Dictionary data);
+    // The data dictionary in its wire encoding, for a result too large to build as values first (a long log's
+    // records, written as they are read). data() decodes it when asked; wire() passes it on as it is.
+    void setEncodedData(core::WireBytes data);
     std::vector<std::string> files() const;
     void setFiles(std::vector<std::string> files);
 
     // As one value, for the wire: {"statusCode": integer or null, "data": dictionary, "files": [strings]}.
     core::Value encoded() const;
+    // The same in its wire encoding.
+    core::WireBytes wire() const;
     // Nothing when the value is not of that shape (it comes from another process).
     static std::shared_ptr<VKResult> decode(const core::Value& value);
 
     std::string description() const override;
 
 private:
+    const core::Dictionary& dataLocked() const;   // under m_mutex
+
     mutable std::mutex m_mutex;
     std::optional<int64_t> m_statusCode;
-    core::Dictionary m_data;
+    mutable core::Dictionary m_data;   // decoded from m_encodedData when that is set and asked for
+    core::WireBytes m_encodedData;
+    mutable bool m_dataDecoded = true;
     std::vector<std::string> m_files;
 };
