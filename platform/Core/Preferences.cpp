@@ -2,6 +2,7 @@
 
 #include <Core/Json.h>
 #include <Core/Log.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <cctype>
 #include <cerrno>
@@ -45,14 +46,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Holds an exclusive lock of a lock file while it lives.
+// Holds an exclusive lock of a lock file (opened beneath the watch root, no link followed) while it lives.
 class FileLock {
 public:
-    explicit FileLock(const std::string& hostPath)
-        : m_fd(::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644))
+    explicit FileLock(const std::string& watchPath)
     {
+        ErrorPtr error;
+        m_fd = WatchFileOpener::open(watchPath, O_RDWR | O_CREAT, 0644, &error);
         if (!m_fd.valid()) {
-            m_code = errno;
+            m_code = error ? static_cast<int>(error->code()) : EIO;
             return;
         }
         while (::flock(m_fd.get(), LOCK_EX) != 0) {
@@ -274,10 +276,11 @@ bool Preferences::synchronizeLocked(ErrorPtr* error)
         m_loaded = true;
         return true;
     }
-    auto hostFile = WatchPath::hostPath(m_watchFile, &failure);
-    if (!hostFile || !WatchFileSystem::makeDirectories(kDirectory, 0755, &failure))
+    // Every file of the domain is opened, renamed and written beneath the root with no link followed: a link
+    // planted as the folder or on its way fails the write instead of sending it elsewhere.
+    if (!WatchFileSystem::makeDirectories(kDirectory, 0755, &failure))
         return fail();
-    FileLock fileLock(*hostFile + ".lock");
+    FileLock fileLock(m_watchFile + ".lock");
     if (!fileLock.locked()) {
         failure = fileError(fileLock.code(), "Cannot lock the preferences of", m_domain);
         return fail();
@@ -286,10 +289,14 @@ bool Preferences::synchronizeLocked(ErrorPtr* error)
     auto current = readFile(&failure);
     if (!current && failure && failure->domain() == kUnreadableDomain) {
         // A damaged file would block every later write: keep it aside for inspection and start afresh.
-        std::string aside = *hostFile + ".corrupt";
+        std::string name = m_watchFile.substr(m_watchFile.rfind('/') + 1);
+        std::string aside = name + ".corrupt";
         Log::defaultLog().error("Preferences of %@ are damaged (%@); kept as %s", m_domain, failure, aside);
-        if (::rename(hostFile->c_str(), aside.c_str()) != 0) {
-            failure = fileError(errno, "Cannot move aside the damaged preferences", *hostFile);
+        FileDescriptor folder = WatchFileOpener::openDirectory(kDirectory, &failure);
+        if (!folder.valid())
+            return fail();
+        if (::renameat(folder.get(), name.c_str(), folder.get(), aside.c_str()) != 0) {
+            failure = fileError(errno, "Cannot move aside the damaged preferences", m_watchFile);
             return fail();
         }
         failure = nullptr;
@@ -307,7 +314,7 @@ bool Preferences::synchronizeLocked(ErrorPtr* error)
     Dictionary result = merged.build();
     std::string text = Json::write(Value(result), Json::WriteOptions{true, false});
     text += '\n';
-    if (!WatchFileSystem::writeHostFileAtomically(*hostFile, text, 0644, &failure))
+    if (!WatchFileSystem::writeFileAtomically(m_watchFile, text, 0644, &failure))
         return fail();
     m_stored = result;
     m_loaded = true;

@@ -2,9 +2,13 @@
 #include <Core/Log.h>
 #include <Core/Preferences.h>
 #include <Core/TemporaryWatchRoot.h>
+#include <Core/TempFiles.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,4 +203,39 @@ TEST_F(PreferencesTest, TwoProcessesWritingOneDomainLoseNothing)
         EXPECT_EQ(all.get("child." + std::to_string(i)), Value(i)) << i;
         EXPECT_EQ(all.get("parent." + std::to_string(i)), Value(i)) << i;
     }
+}
+
+TEST_F(PreferencesTest, ALinkPlantedOutOfTheRootIsNeverWrittenThrough)
+{
+    // The preferences folder, or a folder on its way, swapped for a link to a folder outside the root; under
+    // both resolvers (openat2 and the component walk).
+    const char* tmp = std::getenv("TMPDIR");
+    auto outside = TempFiles::makeHostDirectory(tmp && *tmp ? tmp : "/tmp", "orrin-outside.XXXXXXXX");
+    ASSERT_TRUE(outside);
+    ASSERT_EQ(::mkdir((*outside + "/Preferences").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        const char* link;     // watch path of the link
+        std::string target;
+    };
+    const Case cases[] = {
+        {"the folder itself", "/var/mobile/Library/Preferences", *outside + "/Preferences"},
+        {"a folder on the way", "/var/mobile/Library", *outside},
+    };
+    for (bool walk : {false, true}) {
+        WatchFileOpener::setUseComponentWalk(walk);
+        for (const auto& c : cases) {
+            ASSERT_TRUE(WatchFileSystem::removeTree("/var/mobile"));
+            const std::string link = c.link;
+            ASSERT_TRUE(WatchFileSystem::makeDirectories(link.substr(0, link.rfind('/'))));
+            ASSERT_EQ(::symlink(c.target.c_str(), (root.hostPath() + c.link).c_str()), 0) << c.name;
+            Preferences prefs(kDomain, kFile);
+            prefs.setValue("TheaterModeEnabled", true);
+            EXPECT_FALSE(prefs.synchronize()) << c.name << (walk ? ", walk" : "");
+            EXPECT_EQ(::rmdir((*outside + "/Preferences").c_str()), 0) << c.name << ": something was written outside";
+            ASSERT_EQ(::mkdir((*outside + "/Preferences").c_str(), 0755), 0);
+        }
+    }
+    WatchFileOpener::setUseComponentWalk(false);
+    WatchFileSystem::removeHostTree(*outside);
 }

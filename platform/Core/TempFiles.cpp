@@ -1,5 +1,6 @@
 #include <Core/TempFiles.h>
 
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <Core/WatchPath.h>
 #include <cerrno>
@@ -63,54 +64,95 @@ bool suffixIsName(std::string_view suffix)
     return suffix.find('/') == std::string_view::npos && suffix.find('\0') == std::string_view::npos;
 }
 
+// Makes a new file (or folder) named from the template in the open folder `dirFd`, never through a link:
+// answers its name, with `fd` set for a file.
+std::optional<std::string> makeAt(int dirFd, std::string_view nameTemplate, std::string_view suffix, bool folder,
+                                  FileDescriptor* fd, std::string_view shownFolder, ErrorPtr* error)
+{
+    size_t start = randomStart(nameTemplate);
+    if (start == std::string_view::npos || !suffixIsName(suffix)) {
+        setError(error, fileError(EINVAL, folder ? "Bad temporary folder template" : "Bad temporary file template",
+                                  nameTemplate));
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = fill(nameTemplate, start) + std::string(suffix);
+        int made = folder ? ::mkdirat(dirFd, name.c_str(), 0700)
+                          : ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made >= 0) {
+            if (!folder)
+                fd->reset(made);
+            return name;
+        }
+        if (errno != EEXIST) {
+            setError(error, fileError(errno, folder ? "Cannot make a temporary folder in" : "Cannot make a temporary file in",
+                                      shownFolder));
+            return std::nullopt;
+        }
+    }
+    setError(error, fileError(EEXIST, folder ? "No free temporary folder name in" : "No free temporary file name in",
+                              shownFolder));
+    return std::nullopt;
+}
+
+// A host folder: beneath the root through the resolver, elsewhere (a tool's own folder) as it is named.
+FileDescriptor openHostFolder(const std::string& hostDirectory, ErrorPtr* error)
+{
+    if (WatchPath::watchPath(hostDirectory))
+        return WatchFileOpener::openHost(hostDirectory, O_RDONLY | O_DIRECTORY, 0, error);
+    FileDescriptor fd(::open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        setError(error, fileError(errno, "Cannot open the folder", hostDirectory));
+    return fd;
+}
+
+std::string joined(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + std::string(name);
+}
+
+}
+
+std::optional<TempFiles::NamedFile> TempFiles::makeFileAt(int dirFd, std::string_view nameTemplate,
+                                                          std::string_view suffix, std::string_view shownFolder,
+                                                          ErrorPtr* error)
+{
+    NamedFile file;
+    auto name = makeAt(dirFd, nameTemplate, suffix, false, &file.fd, shownFolder, error);
+    if (!name)
+        return std::nullopt;
+    file.name = std::move(*name);
+    return file;
 }
 
 std::optional<TempFiles::File> TempFiles::makeHostFile(const std::string& hostDirectory, std::string_view nameTemplate,
                                                        std::string_view suffix, ErrorPtr* error)
 {
-    size_t start = randomStart(nameTemplate);
-    if (start == std::string_view::npos || !suffixIsName(suffix)) {
-        setError(error, fileError(EINVAL, "Bad temporary file template", nameTemplate));
+    FileDescriptor dir = openHostFolder(hostDirectory, error);
+    if (!dir.valid())
         return std::nullopt;
-    }
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = hostDirectory + "/" + fill(nameTemplate, start) + std::string(suffix);
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            File file;
-            file.hostPath = path;
-            file.watchPath = WatchPath::watchPath(path).value_or(std::string());
-            file.fd.reset(fd);
-            return file;
-        }
-        if (errno != EEXIST) {
-            setError(error, fileError(errno, "Cannot make a temporary file in", hostDirectory));
-            return std::nullopt;
-        }
-    }
-    setError(error, fileError(EEXIST, "No free temporary file name in", hostDirectory));
-    return std::nullopt;
+    File file;
+    auto name = makeAt(dir.get(), nameTemplate, suffix, false, &file.fd, hostDirectory, error);
+    if (!name)
+        return std::nullopt;
+    file.hostPath = joined(hostDirectory, *name);
+    file.watchPath = WatchPath::watchPath(file.hostPath).value_or(std::string());
+    return file;
 }
 
 std::optional<std::string> TempFiles::makeHostDirectory(const std::string& hostDirectory,
                                                         std::string_view nameTemplate, ErrorPtr* error)
 {
-    size_t start = randomStart(nameTemplate);
-    if (start == std::string_view::npos) {
-        setError(error, fileError(EINVAL, "Bad temporary folder template", nameTemplate));
+    FileDescriptor dir = openHostFolder(hostDirectory, error);
+    if (!dir.valid())
         return std::nullopt;
-    }
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = hostDirectory + "/" + fill(nameTemplate, start);
-        if (::mkdir(path.c_str(), 0700) == 0)
-            return path;
-        if (errno != EEXIST) {
-            setError(error, fileError(errno, "Cannot make a temporary folder in", hostDirectory));
-            return std::nullopt;
-        }
-    }
-    setError(error, fileError(EEXIST, "No free temporary folder name in", hostDirectory));
-    return std::nullopt;
+    auto name = makeAt(dir.get(), nameTemplate, {}, true, nullptr, hostDirectory, error);
+    if (!name)
+        return std::nullopt;
+    return joined(hostDirectory, *name);
 }
 
 std::optional<TempFiles::File> TempFiles::makeFile(std::string_view watchDirectory, std::string_view nameTemplate,
@@ -118,10 +160,17 @@ std::optional<TempFiles::File> TempFiles::makeFile(std::string_view watchDirecto
 {
     if (!WatchFileSystem::makeDirectories(watchDirectory, 0755, error))
         return std::nullopt;
-    auto host = WatchPath::hostPath(watchDirectory, error);
-    if (!host)
+    // Made in the folder as the resolver opened it: a link planted as the folder or on its way is refused.
+    FileDescriptor dir = WatchFileOpener::openDirectory(watchDirectory, error);
+    if (!dir.valid())
         return std::nullopt;
-    return makeHostFile(*host, nameTemplate, suffix, error);
+    File file;
+    auto name = makeAt(dir.get(), nameTemplate, suffix, false, &file.fd, watchDirectory, error);
+    if (!name)
+        return std::nullopt;
+    file.watchPath = joined(*WatchPath::normalize(watchDirectory), *name);
+    file.hostPath = WatchPath::hostPath(file.watchPath).value_or(std::string());
+    return file;
 }
 
 std::optional<std::string> TempFiles::makeDirectory(std::string_view watchDirectory, std::string_view nameTemplate,
@@ -129,18 +178,13 @@ std::optional<std::string> TempFiles::makeDirectory(std::string_view watchDirect
 {
     if (!WatchFileSystem::makeDirectories(watchDirectory, 0755, error))
         return std::nullopt;
-    auto host = WatchPath::hostPath(watchDirectory, error);
-    if (!host)
+    FileDescriptor dir = WatchFileOpener::openDirectory(watchDirectory, error);
+    if (!dir.valid())
         return std::nullopt;
-    auto made = makeHostDirectory(*host, nameTemplate, error);
-    if (!made)
+    auto name = makeAt(dir.get(), nameTemplate, {}, true, nullptr, watchDirectory, error);
+    if (!name)
         return std::nullopt;
-    auto watch = WatchPath::watchPath(*made);
-    if (!watch) {
-        setError(error, fileError(EPERM, "Temporary folder outside the watch root", *made));
-        return std::nullopt;
-    }
-    return watch;
+    return joined(*WatchPath::normalize(watchDirectory), *name);
 }
 
 }

@@ -32,7 +32,9 @@ private:
     int m_fd = -1;
 };
 
-// Private temporary files and folders with unpredictable names, made in a watch folder.
+// Private temporary files and folders with unpredictable names, made in a watch folder. The folder is opened
+// beneath the root with no link followed (WatchFileOpener) and the file made in it, so a link planted as the
+// folder or on its way is refused, never written through.
 // A template is a name ending in at least six "X" ("com.tamber.systemstability.XXXXXXXX"); the X's are
 // replaced by random letters and digits. Files are made with mode 0600, folders with 0700.
 class TempFiles {
@@ -50,7 +52,17 @@ public:
     static std::optional<std::string> makeDirectory(std::string_view watchDirectory, std::string_view nameTemplate,
                                                     ErrorPtr* error = nullptr);
 
-    // The same on host paths (for code that already holds a host folder).
+    // A new file in the open folder `dirFd` (for code holding a folder opened through WatchFileOpener): its name
+    // in that folder and its descriptor. `shownFolder` names the folder in errors.
+    struct NamedFile {
+        std::string name;
+        FileDescriptor fd;
+    };
+    static std::optional<NamedFile> makeFileAt(int dirFd, std::string_view nameTemplate, std::string_view suffix,
+                                               std::string_view shownFolder, ErrorPtr* error = nullptr);
+
+    // The same on host paths (for code that already holds a host folder): beneath the watch root through the
+    // resolver, elsewhere (a tool's own folder) as named.
     static std::optional<File> makeHostFile(const std::string& hostDirectory, std::string_view nameTemplate,
                                             std::string_view suffix, ErrorPtr* error = nullptr);
     static std::optional<std::string> makeHostDirectory(const std::string& hostDirectory,

@@ -54,6 +54,27 @@ bool makeHostDirectories(const std::string& path, mode_t mode, ErrorPtr* error)
     return true;
 }
 
+// Writes `name` in the open folder `dirFd` through a private temporary file renamed over it, all relative to
+// that folder, so nothing is written or replaced through a link.
+bool writeAtomicallyAt(int dirFd, const std::string& name, std::string_view contents, mode_t mode,
+                       std::string_view shownPath, ErrorPtr* error)
+{
+    auto temp = TempFiles::makeFileAt(dirFd, "." + name + ".XXXXXXXX", ".tmp", shownPath, error);
+    if (!temp)
+        return false;
+    int fd = temp->fd.get();
+    bool ok = writeAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fdatasync(fd) == 0;
+    int code = errno;
+    temp->fd.reset();
+    if (ok && ::renameat(dirFd, temp->name.c_str(), dirFd, name.c_str()) == 0)
+        return true;
+    if (ok)
+        code = errno;
+    ::unlinkat(dirFd, temp->name.c_str(), 0);
+    setError(error, fileError(code, "Cannot write", shownPath));
+    return false;
+}
+
 // Empties the folder open as `dirFd` (which this takes over), never following links.
 bool removeContents(int dirFd, const std::string& path, int depth, ErrorPtr* error)
 {
@@ -119,8 +140,29 @@ bool WatchFileSystem::isDirectory(std::string_view watchPath)
 
 bool WatchFileSystem::makeDirectories(std::string_view watchPath, mode_t mode, ErrorPtr* error)
 {
-    auto host = WatchPath::hostPath(watchPath, error);
-    return host && makeHostDirectories(*host, mode, error);
+    auto normal = WatchPath::normalize(watchPath);
+    if (!normal) {
+        setError(error, fileError(EPERM, "Not an absolute watch path inside the root", watchPath));
+        return false;
+    }
+    // Each folder is made in its parent as the resolver opened it and then opened the same way: a link planted
+    // on the way fails (ELOOP) instead of having folders made wherever it points.
+    FileDescriptor parent = WatchFileOpener::openDirectory("/", error);
+    if (!parent.valid())
+        return false;
+    std::string done;
+    for (const auto& part : WatchPath::components(*normal)) {
+        done += '/';
+        done += part;
+        if (::mkdirat(parent.get(), part.c_str(), mode) != 0 && errno != EEXIST) {
+            setError(error, fileError(errno, "Cannot make the folder", done));
+            return false;
+        }
+        parent = WatchFileOpener::openDirectory(done, error);
+        if (!parent.valid())
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> WatchFileSystem::readFile(std::string_view watchPath, ErrorPtr* error, size_t maxBytes)
@@ -151,6 +193,9 @@ std::optional<std::string> WatchFileSystem::readFile(std::string_view watchPath,
 bool WatchFileSystem::writeHostFileAtomically(const std::string& hostPath, std::string_view contents, mode_t mode,
                                               ErrorPtr* error)
 {
+    if (auto watch = WatchPath::watchPath(hostPath))
+        return writeFileAtomically(*watch, contents, mode, error);
+    // A tool's own file outside the watch root.
     size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos || slash + 1 == hostPath.size()) {
         setError(error, fileError(EINVAL, "Not a file path", hostPath));
@@ -159,27 +204,28 @@ bool WatchFileSystem::writeHostFileAtomically(const std::string& hostPath, std::
     std::string folder = slash == 0 ? "/" : hostPath.substr(0, slash);
     if (!makeHostDirectories(folder, 0755, error))
         return false;
-    auto temp = TempFiles::makeHostFile(folder, "." + hostPath.substr(slash + 1) + ".XXXXXXXX", ".tmp", error);
-    if (!temp)
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        setError(error, fileError(errno, "Cannot open the folder", folder));
         return false;
-    int fd = temp->fd.get();
-    bool ok = writeAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fdatasync(fd) == 0;
-    int code = errno;
-    temp->fd.reset();
-    if (ok && ::rename(temp->hostPath.c_str(), hostPath.c_str()) == 0)
-        return true;
-    if (ok)
-        code = errno;
-    ::unlink(temp->hostPath.c_str());
-    setError(error, fileError(code, "Cannot write", hostPath));
-    return false;
+    }
+    return writeAtomicallyAt(dir.get(), hostPath.substr(slash + 1), contents, mode, hostPath, error);
 }
 
 bool WatchFileSystem::writeFileAtomically(std::string_view watchPath, std::string_view contents, mode_t mode,
                                           ErrorPtr* error)
 {
-    auto host = WatchPath::hostPath(watchPath, error);
-    return host && writeHostFileAtomically(*host, contents, mode, error);
+    auto normal = WatchPath::normalize(watchPath);
+    if (!normal || *normal == "/") {
+        setError(error, fileError(EINVAL, "Not a file path", watchPath));
+        return false;
+    }
+    size_t slash = normal->rfind('/');
+    std::string folder = slash == 0 ? "/" : normal->substr(0, slash);
+    if (!makeDirectories(folder, 0755, error))
+        return false;
+    FileDescriptor dir = WatchFileOpener::openDirectory(folder, error);
+    return dir.valid() && writeAtomicallyAt(dir.get(), normal->substr(slash + 1), contents, mode, watchPath, error);
 }
 
 bool WatchFileSystem::removeHostTree(const std::string& hostPath, ErrorPtr* error)

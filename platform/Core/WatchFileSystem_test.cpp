@@ -1,10 +1,13 @@
 #include <Core/TemporaryWatchRoot.h>
 #include <Core/Uuid.h>
+#include <Core/WatchFileOpener.h>
 #include <Core/WatchFileSystem.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -266,3 +269,80 @@ TEST(Uuid, RandomVersionFourText)
     for (const char* bad : {"", "1234", "123E4567-E89B-12D3-A456-42661417400G", "123E4567E89B-12D3-A456-4266141740000"})
         EXPECT_FALSE(Uuid::isValidText(bad)) << bad;
 }
+
+namespace {
+
+// A link planted in the watch root to a folder outside it, under each resolver (openat2 and the walk).
+class PlantedLinkOut : public WatchFiles, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        WatchFileOpener::setUseComponentWalk(GetParam());
+        const char* tmp = std::getenv("TMPDIR");
+        auto made = TempFiles::makeHostDirectory(tmp && *tmp ? tmp : "/tmp", "orrin-outside.XXXXXXXX");
+        ASSERT_TRUE(made);
+        outside = *made;
+        ASSERT_EQ(::mkdir((outside + "/sub").c_str(), 0755), 0);
+        makeHostDirs("/tmp");
+        link(outside, "/tmp/esc");
+    }
+    void TearDown() override
+    {
+        WatchFileOpener::setUseComponentWalk(false);
+        WatchFileSystem::removeHostTree(outside);
+    }
+    // What the outside folder holds besides "sub", which the test made.
+    std::vector<std::string> madeOutside()
+    {
+        std::vector<std::string> names;
+        for (const auto& folder : {outside, outside + "/sub"})
+            if (DIR* dir = ::opendir(folder.c_str())) {
+                while (dirent* entry = ::readdir(dir)) {
+                    std::string name = entry->d_name;
+                    if (name != "." && name != ".." && name != "sub")
+                        names.push_back(name);
+                }
+                ::closedir(dir);
+            }
+        return names;
+    }
+
+    std::string outside;
+};
+
+}
+
+TEST_P(PlantedLinkOut, NothingIsMadeOrWrittenThroughIt)
+{
+    // Every way of making a folder or a file, by watch path and by host path, the link as the folder itself
+    // or on the way to it.
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+    };
+    const std::string esc = host() + "/tmp/esc";
+    const Case cases[] = {
+        {"folders", [] { return WatchFileSystem::makeDirectories("/tmp/esc/made/deeper"); }},
+        {"a file written whole", [] { return WatchFileSystem::writeFileAtomically("/tmp/esc/sub/f.txt", "x"); }},
+        {"a file written whole by host path",
+         [&] { return WatchFileSystem::writeHostFileAtomically(esc + "/sub/f.txt", "x"); }},
+        {"a temporary file", [] { return TempFiles::makeFile("/tmp/esc", "t.XXXXXXXX").has_value(); }},
+        {"a temporary file further on", [] { return TempFiles::makeFile("/tmp/esc/sub", "t.XXXXXXXX").has_value(); }},
+        {"a temporary folder", [] { return TempFiles::makeDirectory("/tmp/esc", "d.XXXXXXXX").has_value(); }},
+        {"a temporary file by host path",
+         [&] { return TempFiles::makeHostFile(esc, "t.XXXXXXXX", ".tmp").has_value(); }},
+        {"a temporary folder by host path",
+         [&] { return TempFiles::makeHostDirectory(esc + "/sub", "d.XXXXXXXX").has_value(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.make()) << c.name;
+        EXPECT_EQ(madeOutside(), std::vector<std::string>{}) << c.name;
+    }
+    // The same inside the root, with no link on the way, works.
+    EXPECT_TRUE(WatchFileSystem::writeHostFileAtomically(host() + "/tmp/real/f.txt", "x"));
+    EXPECT_EQ(WatchFileSystem::readFile("/tmp/real/f.txt"), "x");
+    EXPECT_TRUE(TempFiles::makeHostFile(host() + "/tmp/real", "t.XXXXXXXX", ".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolvers, PlantedLinkOut, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ComponentWalk" : "Openat2"; });
