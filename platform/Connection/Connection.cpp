@@ -96,6 +96,12 @@ void Connection::setExportedHandler(ExportedHandler handler)
     m_exported = std::move(handler);
 }
 
+void Connection::setQuickOperations(QuickOperations quick)
+{
+    std::lock_guard lock(m_mutex);
+    m_quickOperations = quick ? std::make_shared<const QuickOperations>(std::move(quick)) : nullptr;
+}
+
 void Connection::setInvalidationHandler(std::function<void(core::ErrorPtr)> handler)
 {
     std::lock_guard lock(m_mutex);
@@ -154,18 +160,21 @@ void Connection::startServing()
 
 void Connection::updateInterest()
 {
-    bool reading, writing;
-    {
-        std::lock_guard lock(m_readMutex);
-        reading = !m_readingPaused;
-    }
-    {
-        std::lock_guard lock(m_writeMutex);
-        writing = m_outgoing.size() > m_outgoingStart;
-    }
+    // The state is read and applied under one lock: two threads updating at once (the loop pausing reading
+    // while a handler resumes it, a flush while a call queues bytes) would otherwise let the older view win
+    // and leave the socket unwatched for good.
     std::lock_guard lock(m_interestMutex);
     if (!m_loop || m_invalid)
         return;
+    bool reading, writing;
+    {
+        std::lock_guard readLock(m_readMutex);
+        reading = !m_readingPaused;
+    }
+    {
+        std::lock_guard writeLock(m_writeMutex);
+        writing = m_outgoing.size() > m_outgoingStart;
+    }
     m_loop->watch(m_token, (reading ? SocketLoop::Readable : 0u) | (writing ? SocketLoop::Writable : 0u));
 }
 
@@ -231,9 +240,9 @@ void Connection::readAvailable()
             return fail(Closed, "connection closed");
         bool paused;
         {
-            std::lock_guard lock(m_readMutex);
+            std::unique_lock lock(m_readMutex);
             m_reader.append(buffer, static_cast<size_t>(n));
-            deliverFrames();
+            deliverFrames(lock, true);
             paused = m_readingPaused;
         }
         if (paused) {
@@ -243,7 +252,7 @@ void Connection::readAvailable()
     }
 }
 
-void Connection::deliverFrames()
+void Connection::deliverFrames(std::unique_lock<std::mutex>& readLock, bool mayHandleHere)
 {
     while (!m_readingPaused && !m_invalidatedHere) {
         core::Value value;
@@ -260,9 +269,21 @@ void Connection::deliverFrames()
             m_streamFailed = true;
             return;
         }
+        Received received;
+        received.message = Message::fromValue(value, &error);
+        if (!received.message)
+            received.malformed = error->localizedDescription();
+        // Nothing of this connection is queued, so nothing else takes frames from the reader meanwhile (only
+        // the queue's handlers do, when they resume reading), and the next frame waits until this one is done.
+        if (mayHandleHere && m_queuedFrames == 0 && isQuick(received)) {
+            readLock.unlock();   // the handler may send on this connection, which takes the lock
+            handleFrame(received);
+            readLock.lock();
+            continue;
+        }
         auto self = shared_from_this();
-        m_queue->async([self, value] {
-            self->handleFrame(value);
+        m_queue->async([self, received = std::move(received)] {
+            self->handleFrame(received);
             self->frameHandled();
         });
         if (++m_queuedFrames >= kMaxQueuedFrames)
@@ -270,16 +291,27 @@ void Connection::deliverFrames()
     }
 }
 
+bool Connection::isQuick(const Received& received) const
+{
+    if (!received.message)
+        return true;   // failing the connection is quick
+    std::lock_guard lock(m_mutex);
+    if (received.message->kind == Message::Kind::Call)
+        return m_quickOperations && (*m_quickOperations)(received.message->operation);
+    auto it = m_pending.find(received.message->serial);
+    return it != m_pending.end() && it->second.quick;
+}
+
 void Connection::frameHandled()
 {
     bool resumed = false;
     {
-        std::lock_guard lock(m_readMutex);
+        std::unique_lock lock(m_readMutex);
         --m_queuedFrames;
         if (m_readingPaused && m_queuedFrames <= kMaxQueuedFrames / 2 && !m_streamFailed) {
             m_readingPaused = false;
             resumed = true;
-            deliverFrames();   // whole frames may already wait in the reader
+            deliverFrames(lock, false);   // whole frames may already wait in the reader
         }
     }
     if (resumed)
@@ -314,30 +346,29 @@ void Connection::flush()
     updateInterest();
 }
 
-void Connection::handleFrame(const core::Value& value)
+void Connection::handleFrame(const Received& received)
 {
     // Frames that arrived before the peer closed are still handled (the end comes after them on the queue);
     // after our own `invalidate` nothing more is.
     if (m_invalidatedHere)
         return;
-    core::ErrorPtr error;
-    auto message = Message::fromValue(value, &error);
-    if (!message) {
-        fail(Malformed, error->localizedDescription());
+    if (!received.message) {
+        fail(Malformed, received.malformed);
         return;
     }
-    if (message->kind == Message::Kind::Call)
-        return handleCall(*message);
+    const Message& message = *received.message;
+    if (message.kind == Message::Kind::Call)
+        return handleCall(message);
     Response response;
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_pending.find(message->serial);
+        auto it = m_pending.find(message.serial);
         if (it == m_pending.end())
             return;   // a reply nobody waits for (late, or made up by the peer) is dropped
-        response = std::move(it->second);
+        response = std::move(it->second.response);
         m_pending.erase(it);
     }
-    response(message->arguments, nullptr);
+    response(message.arguments, nullptr);
 }
 
 void Connection::handleCall(const Message& message)
@@ -371,7 +402,7 @@ void Connection::handleCall(const Message& message)
     handler(message.operation, message.arguments, reply);
 }
 
-void Connection::call(const std::string& operation, core::Array arguments, Response response)
+void Connection::call(const std::string& operation, core::Array arguments, Response response, Handling responseHandling)
 {
     Message m;
     m.kind = Message::Kind::Call;
@@ -387,7 +418,7 @@ void Connection::call(const std::string& operation, core::Array arguments, Respo
         }
         m.serial = m_nextSerial++;
         if (response)
-            m_pending.emplace(m.serial, std::move(response));
+            m_pending.emplace(m.serial, Pending{std::move(response), responseHandling == Handling::Quick});
     }
     if (!send(m))
         fail(WriteFailed, "cannot send " + operation);
@@ -475,7 +506,7 @@ void Connection::fail(int64_t code, const std::string& why)
 
 void Connection::finish(core::ErrorPtr error)
 {
-    std::map<uint64_t, Response> pending;
+    std::map<uint64_t, Pending> pending;
     std::function<void(core::ErrorPtr)> invalidation;
     std::shared_ptr<Connection> keptOpen;   // let go once this call returns
     {
@@ -485,8 +516,8 @@ void Connection::finish(core::ErrorPtr error)
         m_exported = nullptr;   // breaks cycles through handlers that hold their owner
         keptOpen = std::move(m_keptOpen);
     }
-    for (auto& [serial, response] : pending)
-        response(std::nullopt, error);
+    for (auto& [serial, p] : pending)
+        p.response(std::nullopt, error);
     if (invalidation)
         invalidation(error);
 }

@@ -22,8 +22,9 @@
 namespace ipc {
 
 // One end of an inter-process connection: a Unix stream socket carrying framed values. Each side exports
-// operations (`setExportedHandler`) and calls the other side's (`call`). Every handler runs on the
-// connection's own serial queue, in the order the messages arrived.
+// operations (`setExportedHandler`) and calls the other side's (`call`). Every handler runs in the order the
+// messages arrived, one at a time, on the connection's own serial queue, or, for handlers declared quick, on
+// the thread that read the message (see below).
 //
 //   auto c = Connection::create("com.tamber.checkwelld", PeerRequirement::privilegedService("checkwelld"));
 //   c->setExportedHandler([](const std::string& op, const core::Array& args, Connection::Reply reply) { ... });
@@ -35,10 +36,15 @@ namespace ipc {
 //
 // Once resumed, a connection keeps itself alive until it is invalidated (the peer's calls reach it even when
 // nobody else holds it). The socket is served by the process's SocketLoop, never by a thread of its own, and
-// never blocks: what the
-// peer does not read yet waits in the connection, up to kMaxQueuedBytes behind the message being written (beyond
-// that the connection is closed: a peer that sends without reading cannot grow us without limit), and reading pauses while kMaxQueuedFrames
-// received frames wait for their handlers.
+// never blocks: what the peer does not read yet waits in the connection, up to kMaxQueuedBytes behind the
+// message being written (beyond that the connection is closed: a peer that sends without reading cannot grow us
+// without limit), and reading pauses while kMaxQueuedFrames received frames wait for their handlers.
+//
+// Quick handlers save the hop to the queue (a thread wake-up per message): the calls `setQuickOperations` names
+// and the responses of `call(..., Handling::Quick)` run on the socket loop's thread, the one that read them, when
+// no earlier message of this connection waits for or runs on the queue; otherwise they queue behind the others
+// as usual, so the order of handling stays the order of arrival. A quick handler must not block nor wait for any
+// peer (it would hold up every connection of the process): it answers at once, or hands the work on to a queue.
 //
 // A message whose encoding is over one frame (FrameReader::kMaxFrameBytes, a long log's test result) goes as
 // consecutive piece frames {"kind": "piece", "bytes": ..., "last": ...} (FramePieces), up to
@@ -61,6 +67,11 @@ public:
     using ExportedHandler = std::function<void(const std::string& operation, const core::Array& arguments, Reply reply)>;
     // The answer to a call: the reply's arguments, or an error when none can come.
     using Response = std::function<void(std::optional<core::Array> reply, core::ErrorPtr error)>;
+    // Which calls of the peer have quick handlers (by operation); asked on the reading thread, it must not
+    // call this connection.
+    using QuickOperations = std::function<bool(const std::string& operation)>;
+    // Where a response runs: on the queue, or where the reply was read (see above; never for an error).
+    enum class Handling { Queued, Quick };
 
     // A client connection to a named service; nothing happens before `resume`.
     static std::shared_ptr<Connection> create(std::string serviceName, PeerRequirement serverRequirement);
@@ -72,12 +83,15 @@ public:
     static std::optional<std::string> socketPathForService(const std::string& serviceName, core::ErrorPtr* error);
 
     void setExportedHandler(ExportedHandler handler);
+    void setQuickOperations(QuickOperations quick);
     void setInvalidationHandler(std::function<void(core::ErrorPtr)> handler);
     void resume();
     void invalidate();
 
-    // Calls the peer's operation. With a response, the peer is asked for a reply; it comes on the queue.
-    void call(const std::string& operation, core::Array arguments, Response response = {});
+    // Calls the peer's operation. With a response, the peer is asked for a reply; it comes on the queue (or,
+    // `Handling::Quick`, where it was read).
+    void call(const std::string& operation, core::Array arguments, Response response = {},
+              Handling responseHandling = Handling::Queued);
 
     bool isValid() const { return !m_invalid.load(); }
     std::optional<PeerCredentials> peer() const;
@@ -89,12 +103,25 @@ private:
     void open();
     void startServing();
     void socketReady(uint32_t ready);
+    struct Pending {
+        Response response;
+        bool quick = false;
+    };
+    // A frame read off the socket: its message, or why it is none.
+    struct Received {
+        std::optional<Message> message;
+        std::string malformed;
+    };
+
     void readAvailable();
-    void deliverFrames();   // with m_readMutex held
+    // Takes the whole frames the reader holds; with `readLock` (on m_readMutex) held. On the reading thread
+    // (`mayHandleHere`) a quick one with nothing queued before it is handled there, the lock let go meanwhile.
+    void deliverFrames(std::unique_lock<std::mutex>& readLock, bool mayHandleHere);
+    bool isQuick(const Received& received) const;
     void frameHandled();
     void flush();
     void updateInterest();
-    void handleFrame(const core::Value& value);
+    void handleFrame(const Received& received);
     void handleCall(const Message& message);
     void fail(int64_t code, const std::string& why);
     bool send(const Message& message);
@@ -111,8 +138,9 @@ private:
     std::atomic<bool> m_invalid{false};
     std::atomic<bool> m_invalidatedHere{false};   // by `invalidate`: frames still queued are dropped
     ExportedHandler m_exported;
+    std::shared_ptr<const QuickOperations> m_quickOperations;
     std::function<void(core::ErrorPtr)> m_invalidation;
-    std::map<uint64_t, Response> m_pending;
+    std::map<uint64_t, Pending> m_pending;
     uint64_t m_nextSerial = 1;
 
     std::shared_ptr<SocketLoop> m_loop;
@@ -121,7 +149,7 @@ private:
     std::mutex m_readMutex;            // the frame reader and the count of frames waiting for handlers
     FrameReader m_reader;
     FramePieces m_pieces{"kind", "piece"};
-    size_t m_queuedFrames = 0;
+    size_t m_queuedFrames = 0;         // frames queued and not yet handled (quick ones handled here wait for none)
     bool m_readingPaused = false;
     bool m_streamFailed = false;       // a bad frame or bad pieces: nothing more is read
     std::mutex m_writeMutex;           // what waits to be written

@@ -1,4 +1,5 @@
 #include <Connection/Connection.h>
+#include <Connection/EchoService_test.h>
 #include <Connection/Listener.h>
 #include <Core/Semaphore.h>
 #include <Core/TemporaryWatchRoot.h>
@@ -14,81 +15,11 @@
 using ipc::Connection;
 using ipc::Listener;
 using ipc::PeerRequirement;
+using connection_test::Answer;
+using connection_test::EchoService;
+using connection_test::waitFor;
 
 namespace {
-
-constexpr double kSafety = 20;   // real seconds; only a guard against a hang
-
-bool waitFor(const std::shared_ptr<core::Semaphore>& s)
-{
-    return s->wait(core::Deadline::after(kSafety));
-}
-
-// A service in this process that echoes its calls and remembers its connections. Its state is shared with
-// the handlers, which may still run after the service object is gone.
-struct EchoState {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<Connection>> connections;
-    std::vector<std::string> calls;
-    std::shared_ptr<core::Semaphore> called = core::Semaphore::create();
-    std::shared_ptr<core::Semaphore> invalidated = core::Semaphore::create();
-    std::vector<core::ErrorPtr> invalidations;
-};
-
-struct EchoService {
-    std::shared_ptr<Listener> listener;
-    std::shared_ptr<EchoState> state = std::make_shared<EchoState>();
-    std::mutex& mutex = state->mutex;
-    std::vector<std::shared_ptr<Connection>>& connections = state->connections;
-    std::vector<std::string>& calls = state->calls;
-    std::shared_ptr<core::Semaphore>& called = state->called;
-    std::shared_ptr<core::Semaphore>& invalidated = state->invalidated;
-    std::vector<core::ErrorPtr>& invalidations = state->invalidations;
-
-    explicit EchoService(PeerRequirement clients = PeerRequirement::sameUser())
-    {
-        core::ErrorPtr error;
-        listener = Listener::create("test.echo", clients, &error);
-        EXPECT_TRUE(listener) << (error ? error->description() : "");
-        auto shared = state;
-        listener->setNewConnectionHandler([shared](std::shared_ptr<Connection> c) {
-            c->setExportedHandler([shared](const std::string& op, const core::Array& args, Connection::Reply reply) {
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->calls.push_back(op);
-                }
-                if (reply)
-                    reply(args);
-                shared->called->signal();
-            });
-            c->setInvalidationHandler([shared](core::ErrorPtr e) {
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->invalidations.push_back(e);
-                }
-                shared->invalidated->signal();
-            });
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->connections.push_back(c);
-            }
-            c->resume();
-            return true;
-        });
-        listener->resume();
-    }
-    ~EchoService()
-    {
-        listener->invalidate();
-        std::vector<std::shared_ptr<Connection>> all;
-        {
-            std::lock_guard lock(mutex);
-            all = connections;
-        }
-        for (auto& c : all)
-            c->invalidate();
-    }
-};
 
 // A client socket of our own, which sends what a test wants and reads nothing unless asked.
 int rawClient(const std::string& path)
@@ -104,19 +35,12 @@ int rawClient(const std::string& path)
     return fd;
 }
 
-struct Answer {
-    std::optional<core::Array> reply;
-    core::ErrorPtr error;
-    std::shared_ptr<core::Semaphore> done = core::Semaphore::create();
-    Connection::Response handler()
-    {
-        return [this](std::optional<core::Array> r, core::ErrorPtr e) {
-            reply = std::move(r);
-            error = std::move(e);
-            done->signal();
-        };
-    }
+// The tests that hold for both ways of handling a call: on the connection's queue, and where it was read.
+class ConnectionHandling : public ::testing::TestWithParam<bool> {
+protected:
+    static ipc::Connection::QuickOperations quick() { return GetParam() ? EchoService::everyOperation() : nullptr; }
 };
+
 
 }
 
@@ -239,10 +163,10 @@ TEST(Connection, AClientOfAnotherUserIsRefusedByTheService)
     EXPECT_TRUE(service.connections.empty());
 }
 
-TEST(Connection, GarbageClosesOnlyThatConnection)
+TEST_P(ConnectionHandling, GarbageClosesOnlyThatConnection)
 {
     core::TemporaryWatchRoot root;
-    EchoService service;
+    EchoService service(PeerRequirement::sameUser(), quick());
     auto path = Connection::socketPathForService("test.echo", nullptr);
     ASSERT_TRUE(path);
 
@@ -326,7 +250,7 @@ TEST(Connection, PendingCallsGetAnErrorWhenThePeerGoes)
     listener->invalidate();
 }
 
-TEST(Connection, WhatThePeerSentBeforeClosingIsStillHandled)
+TEST_P(ConnectionHandling, WhatThePeerSentBeforeClosingIsStillHandled)
 {
     core::TemporaryWatchRoot root;
     core::ErrorPtr error;
@@ -343,6 +267,7 @@ TEST(Connection, WhatThePeerSentBeforeClosingIsStillHandled)
     listener->resume();
 
     auto client = Connection::create("test.closing", PeerRequirement::sameUser());
+    client->setQuickOperations(quick());
     auto state = std::make_shared<std::pair<std::mutex, std::vector<int64_t>>>();
     auto closed = core::Semaphore::create();
     client->setExportedHandler([state](const std::string&, const core::Array& args, Connection::Reply) {
@@ -418,10 +343,10 @@ TEST(Connection, IdleClientsDoNotKeepANewCallerWaiting)
         ::close(fd);
 }
 
-TEST(Connection, APeerThatDoesNotReadItsRepliesIsClosed)
+TEST_P(ConnectionHandling, APeerThatDoesNotReadItsRepliesIsClosed)
 {
     core::TemporaryWatchRoot root;
-    EchoService service;
+    EchoService service(PeerRequirement::sameUser(), quick());
     auto path = Connection::socketPathForService("test.echo", nullptr);
     ASSERT_TRUE(path);
     int fd = rawClient(*path);
@@ -447,3 +372,6 @@ TEST(Connection, APeerThatDoesNotReadItsRepliesIsClosed)
     }
     ::close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(QueuedOrQuick, ConnectionHandling, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Quick" : "Queued"; });

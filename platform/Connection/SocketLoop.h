@@ -13,7 +13,7 @@ namespace ipc {
 // One thread that watches every connection socket of the process, so that an idle connection costs a
 // descriptor and no thread. A socket is watched for reading, writing or both; its handler runs on the loop's
 // thread when it is ready and must not block (connections read and write without blocking and hand what they
-// read to their own queues).
+// read to their own queues, or to quick handlers that never block).
 //
 //   auto loop = SocketLoop::shared();
 //   auto token = loop->add(fd, SocketLoop::Readable, [](uint32_t ready) { ... });
@@ -33,6 +33,8 @@ public:
     // (not even for a hang-up), so a connection that stopped reading is not woken again and again.
     void watch(uint64_t token, uint32_t interest);
     void remove(uint64_t token);
+    // The calling thread is the loop's (it runs the handlers).
+    bool isCurrent() const { return std::this_thread::get_id() == m_loopThread.load(); }
 
 private:
     struct Watched {

@@ -51,7 +51,7 @@ bool LocalChannel::send(const std::string& operation, core::Array arguments)
     return true;
 }
 
-void LocalChannel::request(const std::string& operation, core::Array arguments, Response response)
+void LocalChannel::request(const std::string& operation, core::Array arguments, Response response, Answering)
 {
     m_hub->handle(m_id, operation, arguments, [response](core::Array reply) {
         if (response)

@@ -19,7 +19,7 @@ public:
     bool isConnected() const override { return true; }
     core::ErrorPtr lastError() const override { return nullptr; }
     bool send(const std::string& operation, core::Array arguments) override;
-    void request(const std::string& operation, core::Array arguments, Response response) override;
+    void request(const std::string& operation, core::Array arguments, Response response, Answering) override;
 
     const std::shared_ptr<SystemHub>& hub() const { return m_hub; }
 

@@ -80,13 +80,15 @@ void RemoteChannel::open()
         Answer answer;
         if (reply)
             answer = [reply](core::Array values) { reply(std::move(values)); };
-        // Off the connection's queue, so that a handler may wait for an answer of the server; quick ones,
+        // Off the thread that read it, so that a handler may wait for an answer of the server; quick ones,
         // which never wait, take the delivery where it arrived (in order with the others of their kind).
         if (self->isQuick(operation))
             self->receive(operation, arguments, answer);
         else
             self->m_deliveries->async([self, operation, arguments, answer] { self->receive(operation, arguments, answer); });
     });
+    // Every delivery is handled where it is read: this handler only runs a quick one or queues it.
+    m_connection->setQuickOperations([](const std::string&) { return true; });
     m_connection->setInvalidationHandler([weak](core::ErrorPtr error) {
         if (auto self = weak.lock())
             self->lost(std::move(error));
@@ -119,6 +121,12 @@ void RemoteChannel::close()
         m_connection->invalidate();
 }
 
+bool RemoteChannel::isDeliveryThread() const
+{
+    // Quick deliveries run on the socket loop's thread, which must go on to read the answer.
+    return m_deliveries->isCurrent() || ipc::SocketLoop::shared()->isCurrent();
+}
+
 bool RemoteChannel::isConnected() const
 {
     return m_connection && m_connection->isValid();
@@ -138,7 +146,7 @@ bool RemoteChannel::send(const std::string& operation, core::Array arguments)
     return true;
 }
 
-void RemoteChannel::request(const std::string& operation, core::Array arguments, Response response)
+void RemoteChannel::request(const std::string& operation, core::Array arguments, Response response, Answering answering)
 {
     if (!isConnected()) {
         if (response)
@@ -148,7 +156,7 @@ void RemoteChannel::request(const std::string& operation, core::Array arguments,
     m_connection->call(operation, std::move(arguments), [response](std::optional<core::Array> reply, core::ErrorPtr) {
         if (response)
             response(std::move(reply));
-    });
+    }, answering == Answering::Quick ? ipc::Connection::Handling::Quick : ipc::Connection::Handling::Queued);
 }
 
 }

@@ -14,7 +14,8 @@ class Connection;
 namespace sys {
 
 // The channel to the watch's system server: a connection to its service socket, whose peer must be the
-// server program run by our own user. Deliveries are handed to a serial queue of their own, in order. When the
+// server program run by our own user. Deliveries are taken where they are read (the connection's quick
+// handling): quick ones run there, the others are handed to a serial queue of their own, in order. When the
 // server goes away (or refuses us) the channel says so once in the log, and every later call fails at once.
 class RemoteChannel : public SystemChannel, public std::enable_shared_from_this<RemoteChannel> {
 public:
@@ -26,8 +27,8 @@ public:
     bool isConnected() const override;
     core::ErrorPtr lastError() const override;
     bool send(const std::string& operation, core::Array arguments) override;
-    void request(const std::string& operation, core::Array arguments, Response response) override;
-    bool isDeliveryThread() const override { return m_deliveries->isCurrent(); }
+    void request(const std::string& operation, core::Array arguments, Response response, Answering answering) override;
+    bool isDeliveryThread() const override;
     void close() override;
 
     explicit RemoteChannel(std::string serviceName);

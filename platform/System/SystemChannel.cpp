@@ -39,13 +39,14 @@ std::optional<core::Array> SystemChannel::requestAndWait(const std::string& oper
         core::Semaphore done;
     };
     auto waiter = std::make_shared<Waiter>();
+    // Only signals: it may run where the answer was read, sparing a thread hop before this one wakes.
     request(operation, std::move(arguments), [waiter](std::optional<core::Array> answer) {
         {
             std::lock_guard lock(waiter->mutex);
             waiter->answer = std::move(answer);
         }
         waiter->done.signal();
-    });
+    }, Answering::Quick);
     if (!waiter->done.wait(core::Deadline::after(kRequestTimeout)))
         return std::nullopt;
     std::lock_guard lock(waiter->mutex);

@@ -17,8 +17,8 @@ namespace sys {
 // send the operations of SystemProtocol.h through it and take the server's deliveries from it.
 //
 // Deliveries (pushes) reach the handler set for their operation, one at a time in the order they came, never
-// on the thread that reads the server's socket, so a handler may make requests. With the server gone, requests
-// answer absent at once and `lastError` says why.
+// on the thread that reads the server's socket (but quick ones, see setPushHandler), so a handler may make
+// requests. With the server gone, requests answer absent at once and `lastError` says why.
 class SystemChannel {
 public:
     static constexpr const char* kEnvironmentName = "ORRIN_WATCHD";
@@ -28,6 +28,9 @@ public:
     using Answer = std::function<void(core::Array)>;
     using PushHandler = std::function<void(const core::Array& arguments, const Answer& answer)>;
     using Response = std::function<void(std::optional<core::Array>)>;
+    // Where a server's answer runs: on a thread of the channel's own, or (`Quick`, for a response that never
+    // blocks: it signals a waiter or hands the answer to a queue) straight on the thread that read it.
+    enum class Answering { Queued, Quick };
 
     static std::shared_ptr<SystemChannel> shared();
     static void setShared(std::shared_ptr<SystemChannel> channel);   // test seam; empty = made again on next use
@@ -40,7 +43,8 @@ public:
     // Fire and forget; answers NO when the server cannot be reached.
     virtual bool send(const std::string& operation, core::Array arguments) = 0;
     // The answer comes once, on another thread for a server (absent when none can come).
-    virtual void request(const std::string& operation, core::Array arguments, Response response) = 0;
+    virtual void request(const std::string& operation, core::Array arguments, Response response,
+                         Answering answering) = 0;
     // Waits for the answer, at most kRequestTimeout seconds.
     std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments);
     // Sends and waits until the server has taken it (registrations, which must be in force when the call
@@ -51,7 +55,7 @@ public:
     }
 
     // One per operation; empty removes. A `quick` handler only hands the delivery on (to a queue of its own) and
-    // never waits for the server: it may run straight on the thread that read it, saving a hop.
+    // never blocks nor waits for the server: it may run straight on the thread that read it, saving a hop.
     void setPushHandler(const std::string& operation, PushHandler handler, bool quick = false);
     bool isQuick(const std::string& operation);
     // The calling thread runs a delivery of this channel (waiting there for the server would block the next one).

@@ -72,10 +72,11 @@ uint64_t WearerDispatch::addHandler(std::string action, std::shared_ptr<core::Di
 void WearerDispatch::catchUpLater(uint64_t token, const std::string& action)
 {
     std::weak_ptr<WearerDispatch> weak = weak_from_this();
+    // Quick: catching up later only queues the steps for the handler.
     m_channel->request(op::kWearerLasting, {action}, [weak, token, action](std::optional<core::Array> answer) {
         if (auto self = weak.lock())
             self->catchUp(token, action, answer, false);
-    });
+    }, SystemChannel::Answering::Quick);
 }
 
 void WearerDispatch::catchUp(uint64_t token, const std::string& action, const std::optional<core::Array>& earlier,

@@ -111,6 +111,10 @@ bool WatchServer::accept(const std::shared_ptr<ipc::Connection>& connection)
         if (auto h = hub.lock())
             h->handle(id, operation, arguments, reply ? sys::SystemHub::Reply(reply) : sys::SystemHub::Reply());
     });
+    // The hub never waits: it answers at once or, for a button, when the listeners asked have answered; what it
+    // pushes is written without blocking, and its one client inside watchd (the wearer player) takes deliveries
+    // on queues of its own. So every operation is handled on the thread that read it, a hop less per step.
+    connection->setQuickOperations([](const std::string&) { return true; });
     std::string who = peer->description();
     connection->setInvalidationHandler([hub, id, who](core::ErrorPtr error) {
         if (auto h = hub.lock())

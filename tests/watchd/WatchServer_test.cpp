@@ -120,6 +120,18 @@ TEST_F(WatchServer, TouchesReachOnlyTheProcessWhoseWindowIsInFront)
     EXPECT_TRUE(test->collect("touched").empty());
 }
 
+TEST_F(WatchServer, AWearersStepsSentInABurstReachTheViewInTheOrderSent)
+{
+    auto test = client(), wearer = client();
+    ASSERT_TRUE(test->ask("window", "shown"));
+    // Each step is routed where the server reads it and played where the client reads it, one hop to the
+    // view's thread: none may overtake another on the way.
+    constexpr int kTaps = 400;
+    ASSERT_EQ(wearer->ask("taps " + std::to_string(kTaps), "tapped"), "tapped " + std::to_string(kTaps));
+    for (int i = 0; i < kTaps; ++i)
+        ASSERT_EQ(test->waitFor("touched"), "touched " + std::to_string(i % 180) + " " + std::to_string(i / 180));
+}
+
 TEST_F(WatchServer, ADyingClientIsDroppedWithItsRegistrations)
 {
     auto app = client(), test = client(), other = client();

@@ -8,6 +8,8 @@
 //   window | hide                -> "shown" | "hidden"; each touch on the window: "touched X Y"
 //   front                        -> "front 0|1"
 //   deliver ACTION {JSON FIELDS} -> "delivered N"
+//   taps N                       -> "tapped N": taps number i at (i % 180, i / 180) for i < N, sent at once, without
+//                                   waiting for the server
 //   close                        -> "closed"  (leaves the server on purpose)
 //   error                        -> "error TEXT" (the channel's last error, "none" without one)
 //   battery                      -> "battery CAPACITY POWERED CHARGING DEVICE-PERCENT DEVICE-STATE" (the answers,
@@ -29,6 +31,7 @@
 #include <System/FrontWindow.h>
 #include <System/NotifyService.h>
 #include <System/SystemChannel.h>
+#include <System/SystemProtocol.h>
 #include <System/WearerDispatch.h>
 #include <UI/Touch.h>
 #include <UI/Window.h>
@@ -128,6 +131,13 @@ void run(const std::string& line)
         auto reached = sys::WearerDispatch::shared()->deliver(
             {action, fields.isDictionary() ? *fields.ifDictionary() : core::Dictionary()});
         say("delivered " + std::to_string(reached));
+    } else if (command == "taps") {
+        int count = 0;
+        in >> count;
+        auto channel = sys::SystemChannel::shared();
+        for (int i = 0; i < count; ++i)
+            channel->send(sys::op::kWearerDeliver, {"tap", core::Dictionary{{"point", core::Array{i % 180, i / 180}}, {"hold", 0.0}}});
+        say("tapped " + std::to_string(count));
     } else if (command == "close") {
         sys::SystemChannel::shared()->close();
         say("closed");
