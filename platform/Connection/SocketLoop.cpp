@@ -1,16 +1,21 @@
 #include <Connection/SocketLoop.h>
 
 #include <Core/DispatchQueue.h>
+#include <Core/WorkerPool.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ipc {
 
 namespace {
+
+// The end descriptor's token; a watched socket's token is never 0.
+constexpr uint64_t kEndToken = 0;
 
 uint32_t epollEvents(uint32_t interest)
 {
@@ -33,11 +38,28 @@ SocketLoop::SocketLoop()
         std::fprintf(stderr, "[core] epoll_create1: %s\n", std::strerror(errno));
         std::abort();
     }
-    // The loop lives for the process (see `shared`), so its worker may hold it by a plain pointer.
+    m_end = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kEndToken;
+    if (m_end < 0 || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_end, &event) != 0) {
+        std::fprintf(stderr, "[core] eventfd: %s\n", std::strerror(errno));
+        std::abort();
+    }
+    // The loop lives for the process (see `shared`), so its worker may hold it by a plain pointer. At exit the
+    // workers shut down and tell it to end first.
+    core::WorkerPool::shared().addShutdownHook([this] {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_end, &one, sizeof one);
+    });
     core::DispatchQueue::global()->async([this] { run(); });
 }
 
-SocketLoop::~SocketLoop() { ::close(m_epoll); }
+SocketLoop::~SocketLoop()
+{
+    ::close(m_end);
+    ::close(m_epoll);
+}
 
 uint64_t SocketLoop::add(int fd, uint32_t interest, Handler handler)
 {
@@ -102,6 +124,9 @@ void SocketLoop::run()
                 continue;
             return;
         }
+        for (int i = 0; i < n; ++i)
+            if (events[i].data.u64 == kEndToken)
+                return;   // the process is exiting
         std::lock_guard dispatching(m_dispatching);
         for (int i = 0; i < n; ++i) {
             std::shared_ptr<Handler> handler;

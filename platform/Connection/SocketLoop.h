@@ -11,7 +11,8 @@
 namespace ipc {
 
 // One thread that watches every connection socket of the process, so that an idle connection costs a
-// descriptor and no thread. A socket is watched for reading, writing or both; its handler runs on the loop's
+// descriptor and no thread (a worker of the global queue, for the life of the process; it ends when the
+// workers shut down at exit, so that exit does not wait for it). A socket is watched for reading, writing or both; its handler runs on the loop's
 // thread when it is ready and must not block (connections read and write without blocking and hand what they
 // read to their own queues, or to quick handlers that never block).
 //
@@ -45,6 +46,7 @@ private:
     void run();
 
     int m_epoll = -1;
+    int m_end = -1;   // an event descriptor in the epoll set: written when the loop is to end
     std::mutex m_mutex;
     std::map<uint64_t, Watched> m_watched;
     uint64_t m_nextToken = 1;

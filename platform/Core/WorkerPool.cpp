@@ -119,17 +119,31 @@ size_t WorkerPool::idleCount() const
     return m_idle;
 }
 
+void WorkerPool::addShutdownHook(Block hook)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_shutdown)
+        m_shutdownHooks.push_back(std::move(hook));
+}
+
 void WorkerPool::shutdown()
 {
     std::deque<Block> dropped;
-    std::list<std::thread> ended;
+    std::vector<Block> hooks;
     {
-        std::unique_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return;
         m_shutdown = true;
         dropped.swap(m_queue);
+        hooks.swap(m_shutdownHooks);
         m_workAvailable.notify_all();
+    }
+    for (auto& hook : hooks)
+        hook();
+    std::list<std::thread> ended;
+    {
+        std::unique_lock lock(m_mutex);
         m_workerEnded.wait_for(lock, std::chrono::duration<double>(kExitGraceSeconds), [&] {
             for (auto& w : m_workers)
                 if (!w.finished)

@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace core {
 
@@ -15,10 +16,11 @@ namespace core {
 // at kMaxWorkers it logs once and queues the work until a worker frees up. A worker idle for kIdleSeconds
 // (real time) exits and is joined.
 //
-// At process exit the pool shuts down: queued work is dropped, idle workers are woken and joined, busy ones
-// are given kExitGraceSeconds to finish and are joined if they do. A worker still blocked after that is left
-// to end with the process: its thread object stays in the pool, which is never destroyed, so exit neither
-// hangs on it nor destroys a running thread. Work submitted after shutdown is dropped.
+// At process exit the pool shuts down: queued work is dropped, idle workers are woken and joined, the shutdown
+// hooks run (work that serves the whole life of the process, such as the socket loop, ends there), busy
+// workers are given kExitGraceSeconds to finish and are joined if they do. A worker still blocked after that
+// is left to end with the process: its thread object stays in the pool, which is never destroyed, so exit
+// neither hangs on it nor destroys a running thread. Work submitted after shutdown is dropped.
 class WorkerPool {
 public:
     using Block = std::function<void()>;
@@ -32,6 +34,9 @@ public:
     size_t workerCount() const;
     size_t idleCount() const;
     void shutdown();   // at exit; also usable by a test of its own pool
+    // Runs `hook` when the pool shuts down, before busy workers are waited for: it tells a block that never
+    // returns by itself to end, so that exit does not wait out the grace for it. Dropped after shutdown.
+    void addShutdownHook(Block hook);
 
     WorkerPool() = default;
     WorkerPool(const WorkerPool&) = delete;
@@ -50,6 +55,7 @@ private:
     std::condition_variable m_workAvailable;
     std::condition_variable m_workerEnded;
     std::deque<Block> m_queue;
+    std::vector<Block> m_shutdownHooks;
     std::list<Worker> m_workers;
     size_t m_idle = 0;
     size_t m_busy = 0;

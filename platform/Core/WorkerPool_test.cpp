@@ -44,6 +44,35 @@ TEST(WorkerPool, AWorkerPerBlockedBlockAndIdleOnesAreReused)
     EXPECT_EQ(pool.workerCount(), size_t(kBlocked));
 }
 
+TEST(WorkerPool, ShutdownHooksEndWorkThatNeverReturnsBeforeTheWorkersAreWaitedFor)
+{
+    // A block that serves until it is told to end: its hook tells it, and shutdown joins its worker instead of
+    // leaving it blocked after the grace.
+    WorkerPool pool;
+    auto started = Semaphore::create();
+    auto end = Semaphore::create();
+    std::atomic<bool> ended{false};
+    pool.submit([=, &ended] {
+        started->signal();
+        end->wait();
+        ended.store(true);
+    });
+    started->wait();
+    std::atomic<int> hooks{0};
+    pool.addShutdownHook([&, end] {
+        ++hooks;
+        end->signal();
+    });
+    pool.shutdown();
+    EXPECT_EQ(hooks.load(), 1);
+    EXPECT_TRUE(ended.load()) << "the worker was not waited for after its hook ended it";
+    EXPECT_EQ(pool.workerCount(), 0u);
+    pool.addShutdownHook([&] { ++hooks; });   // after shutdown: dropped, never run
+    pool.shutdown();
+    EXPECT_EQ(hooks.load(), 1);
+    end->signal();   // a pool whose hook did not run still gets its worker back before it goes
+}
+
 TEST(WorkerPool, WorkAfterShutdownIsDropped)
 {
     WorkerPool pool;
