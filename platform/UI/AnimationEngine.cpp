@@ -233,6 +233,24 @@ bool AnimationEngine::hasRunningAnimations() const
     return false;
 }
 
+bool AnimationEngine::hasVisibleRunningAnimations() const
+{
+    for (const auto& w : m_layers) {
+        auto layer = w.lock();
+        if (!layer)
+            continue;
+        const auto& records = layer->animationList().records();
+        if (std::none_of(records.begin(), records.end(), [](const auto& r) { return !r->stopped; }))
+            continue;
+        bool shown = true;
+        for (std::shared_ptr<const Layer> l = layer; l && shown; l = l->superlayer())
+            shown = !l->isHidden();
+        if (shown)
+            return true;
+    }
+    return false;
+}
+
 void AnimationEngine::processDueEvents()
 {
     double now = Animation::currentMediaTime();

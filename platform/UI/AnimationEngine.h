@@ -45,6 +45,9 @@ public:
 
     // Whether any layer has an animation that has not stopped.
     bool hasRunningAnimations() const;
+    // The same for the layers that can be seen: neither the layer nor one of its superlayers is hidden. (A
+    // hidden spinner that runs out its last turn does not change the screen.)
+    bool hasVisibleRunningAnimations() const;
 
     // Generations of the implicit transaction.
     uint64_t generationForNewLayer();

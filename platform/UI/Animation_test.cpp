@@ -571,6 +571,31 @@ TEST(Animation, AnimationsStartedFromStopCallbacksRunTheirCourseInTurn)
     }
 }
 
+TEST(Animation, OnlyAnimationsThatCanBeSeenKeepTheScreenFromRest)
+{
+    // A spinner in a container: hiding either one (or both) leaves its running animation out of what is seen.
+    core::VirtualTime time;
+    auto container = std::make_shared<Layer>();
+    auto spinner = std::make_shared<ShapeLayer>();
+    container->addSublayer(spinner);
+    spinner->addAnimation(strokeAnimation(0, 1, 2, nullptr), "spin");
+    struct Case { bool containerHidden, spinnerHidden, seen; };
+    const Case cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    auto& engine = AnimationEngine::shared();
+    for (const auto& c : cases) {
+        container->setHidden(c.containerHidden);
+        spinner->setHidden(c.spinnerHidden);
+        EXPECT_TRUE(engine.hasRunningAnimations());
+        EXPECT_EQ(engine.hasVisibleRunningAnimations(), c.seen)
+            << "container hidden " << c.containerHidden << ", spinner hidden " << c.spinnerHidden;
+    }
+    container->setHidden(false);
+    spinner->setHidden(false);
+    time.advance(3);   // it ends
+    EXPECT_FALSE(engine.hasRunningAnimations());
+    EXPECT_FALSE(engine.hasVisibleRunningAnimations());
+}
+
 TEST(Animation, RemovalFromInsideCallbacksReportsNotFinished)
 {
     core::VirtualTime time;

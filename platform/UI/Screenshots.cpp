@@ -89,7 +89,7 @@ void Screenshots::mainRunLoopDidGoIdle()
     if (core::RunLoop::main()->hasPerformedBlocks())
         return;   // the layout queued more work: the screen is not settled yet (asked again when it is)
     settle();
-    if (AnimationEngine::shared().hasRunningAnimations() || m_restMarked == static_cast<int64_t>(m_count))
+    if (AnimationEngine::shared().hasVisibleRunningAnimations() || m_restMarked == static_cast<int64_t>(m_count))
         return;
     m_restMarked = m_count;
     std::ofstream((std::filesystem::path(m_folder) / (m_prefix + ".at-rest")).string(), std::ios_base::trunc)

@@ -12,8 +12,9 @@ class Image;
 // is shown, the main run loop tells the pictures each time it has gone idle: the windows are laid out, and when
 // nothing is left to run after that (the layout settled) and anything changed since the last picture, the
 // screen is rendered and written when it differs from the last one ("<program>-<NNNN>.png"). A screen built in
-// several steps (blocks queued one after another) is pictured once, when it is built. When nothing animates
-// either, "<program>.at-rest" holds the number of the last picture: the screen is at rest. A program run again
+// several steps (blocks queued one after another) is pictured once, when it is built. When nothing that can be
+// seen animates either (an animation of a hidden layer does not count), "<program>.at-rest" holds the number
+// of the last picture: the screen is at rest. A program run again
 // into the same folder (a test started twice in a session) numbers on after the pictures already there.
 class Screenshots {
 public:
