@@ -2,17 +2,24 @@
 // posix_spawn + wait of /bin/true (what starting any program costs), and the extension's own binary started
 // the same way (it exits at once without a host: loading and start-up alone). The host's extensions folder
 // holds the trivial extension beside every installed one (links to the build's extensions), as the app's does.
+// The three are timed in turn, round after round, so that a machine whose load changes weighs on each alike;
+// each figure is the median of its rounds, and the ratio is that of the medians (goal: launch within 2x). The
+// ratio of the means is given too: it counts the slow rounds a loaded machine adds.
 #include <Core/Semaphore.h>
 #include <Vexkit/VKHost.h>
+#include <algorithm>
 #include <bench/support/BenchTiming.h>
 #include <bench/support/BenchWorkspace.h>
 #include <filesystem>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <elf.h>
+#include <fstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -83,26 +90,57 @@ bool launchOnce()
     return passed;
 }
 
-double secondsPerRound(const std::function<bool()>& round)
+// Whether the program starts without the loader (no program interpreter): how the build linked it.
+bool selfContained(const std::string& program)
 {
-    round();   // warm caches once
-    bool ok = true;
-    double total = benchSeconds([&] {
-        for (int i = 0; i < kRounds; ++i)
-            ok = round() && ok;
-    });
-    if (!ok)
-        std::fprintf(stderr, "launch bench: a round failed\n");
-    return total / kRounds;
+    std::ifstream in(program, std::ios_base::binary);
+    Elf64_Ehdr header {};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || header.e_phentsize != sizeof(Elf64_Phdr))
+        return false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment {};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment))
+            return false;
+        if (segment.p_type == PT_INTERP)
+            return false;
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
 void BM_LaunchAgainstSpawn(benchmark::State& state)
 {
-    double launch = 0, spawnTrue = 0, binary = 0;
+    const std::function<bool()> rounds[] = {[] { return spawnAndWait("/bin/true"); },
+                                            [] { return spawnAndWait(extensionPath()); }, launchOnce};
+    double spawnTrue = 0, binary = 0, launch = 0, meanRatio = 0;
     for (auto _ : state) {
-        spawnTrue = secondsPerRound([] { return spawnAndWait("/bin/true"); });
-        binary = secondsPerRound([] { return spawnAndWait(extensionPath()); });
-        launch = secondsPerRound(launchOnce);
+        std::vector<double> seconds[3];
+        for (auto& round : rounds)
+            round();   // warm caches once
+        bool ok = true;
+        for (int i = 0; i < kRounds; ++i)
+            for (int k = 0; k < 3; ++k)
+                seconds[k].push_back(benchSeconds([&] { ok = rounds[k]() && ok; }));
+        if (!ok)
+            std::fprintf(stderr, "launch bench: a round failed\n");
+        spawnTrue = median(seconds[0]);
+        binary = median(seconds[1]);
+        launch = median(seconds[2]);
+        meanRatio = mean(seconds[2]) / mean(seconds[0]);
         state.SetIterationTime(launch);
     }
     state.counters["vkhost_launch_ms"] = launch * 1e3;
@@ -110,6 +148,8 @@ void BM_LaunchAgainstSpawn(benchmark::State& state)
     state.counters["extension_binary_ms"] = binary * 1e3;
     state.counters["ratio_launch_to_spawn"] = launch / spawnTrue;
     state.counters["ratio_binary_to_spawn"] = binary / spawnTrue;
+    state.counters["ratio_of_means_launch_to_spawn"] = meanRatio;
+    state.counters["extension_self_contained"] = selfContained(extensionPath()) ? 1 : 0;
 }
 BENCHMARK(BM_LaunchAgainstSpawn)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

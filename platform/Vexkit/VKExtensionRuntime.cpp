@@ -6,7 +6,6 @@
 
 #include <Core/Clock.h>
 #include <Core/RunLoop.h>
-#include <Core/Semaphore.h>
 #include <Core/Thread.h>
 #include <Sensors/SimulatedSensors.h>
 #include <Vexbase/DiagnosticLogHandle.h>
@@ -33,13 +32,11 @@ const core::Log& runtimeLog()
 // What the reader thread and the test's thread share.
 struct Shared {
     std::mutex mutex;
-    std::optional<core::Dictionary> inputs;
     std::shared_ptr<VKDiagnostic> test;
     std::shared_ptr<core::RunLoop> waitingLoop;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> hostGone{false};
     std::optional<double> cancelTime;
-    std::shared_ptr<core::Semaphore> begun = core::Semaphore::create();
 
     void wake()
     {
@@ -170,61 +167,49 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
     Shared shared;
 
     // The host's first message is "begin": taken here, so the test starts without a hop through the reader.
-    // Only a cancel can come before it; a host that closes first leaves the inputs absent.
+    // Only a cancel (or a heartbeat request) can come before it; a host that closes first leaves no inputs.
+    std::optional<core::Dictionary> inputs;
     for (;;) {
         core::Dictionary message;
         std::string type;
         core::ErrorPtr error;
-        if (channel->receive(message, type, &error) != VKChannel::Status::Message) {
-            shared.hostGone.store(true);
-            break;
-        }
+        if (channel->receive(message, type, &error) != VKChannel::Status::Message)
+            return 3;
         VKHostMessage told = VKHostMessage::read(type, message);
         if (told.kind == VKHostMessage::Kind::Cancel) {
             shared.cancel();
         } else if (told.kind == VKHostMessage::Kind::Heartbeat) {
             channel->send("heartbeat");
         } else if (told.kind == VKHostMessage::Kind::Begin) {
-            shared.inputs = std::move(told.inputs);
+            inputs = std::move(told.inputs);
             break;
         }
     }
-    if (!shared.inputs)
-        return 3;
-    shared.begun->signal();
+    channel->send("started");
 
-    auto reader = core::Thread::create("com.tamber.Vexkit.extension.reader", [&] {
-        for (;;) {
-            core::Dictionary message;
-            std::string type;
-            core::ErrorPtr error;
-            if (channel->receive(message, type, &error) != VKChannel::Status::Message)
-                break;
-            VKHostMessage told = VKHostMessage::read(type, message);
-            if (told.kind == VKHostMessage::Kind::Begin) {
-                std::lock_guard lock(shared.mutex);
-                if (!shared.inputs) {
-                    shared.inputs = std::move(told.inputs);
-                    shared.begun->signal();
-                }
-            } else if (told.kind == VKHostMessage::Kind::Asset) {
-                responder->assetArrived(told.assetId, std::move(told.assetData));
-            } else if (told.kind == VKHostMessage::Kind::Cancel) {
-                shared.cancel();
-            } else if (told.kind == VKHostMessage::Kind::Heartbeat) {
-                channel->send("heartbeat");
+    // The reader takes what the host sends while the test runs (a later "begin" is ignored). It is started
+    // once the test is on its way: what comes meanwhile waits in the socket.
+    std::shared_ptr<core::Thread> reader;
+    auto startReader = [&] {
+        reader = core::Thread::create("com.tamber.Vexkit.extension.reader", [&] {
+            for (;;) {
+                core::Dictionary message;
+                std::string type;
+                core::ErrorPtr error;
+                if (channel->receive(message, type, &error) != VKChannel::Status::Message)
+                    break;
+                VKHostMessage told = VKHostMessage::read(type, message);
+                if (told.kind == VKHostMessage::Kind::Asset)
+                    responder->assetArrived(told.assetId, std::move(told.assetData));
+                else if (told.kind == VKHostMessage::Kind::Cancel)
+                    shared.cancel();
+                else if (told.kind == VKHostMessage::Kind::Heartbeat)
+                    channel->send("heartbeat");
             }
-        }
-        shared.hostGone.store(true);
-        responder->hostGone();
-        shared.cancel();
-        shared.begun->signal();
-    });
-
-    auto finish = [&](int code) {
-        channel->shutdown();
-        reader->join();
-        return code;
+            shared.hostGone.store(true);
+            responder->hostGone();
+            shared.cancel();
+        });
     };
     // After "ended" the host has all it waits for and the test is torn down: the process ends at once. The
     // reader is blocked in a read that ends with the process; the log writes unbuffered.
@@ -234,16 +219,6 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         std::_Exit(code);
         return code;
     };
-
-    shared.begun->wait();
-    std::optional<core::Dictionary> inputs;
-    {
-        std::lock_guard lock(shared.mutex);
-        inputs = shared.inputs;
-    }
-    if (!inputs)
-        return finish(3);
-    channel->send("started");
 
     std::shared_ptr<VKDiagnostic> test = makeController();
     {
@@ -258,6 +233,7 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
     });
 
     if (test->vk_runsOnMainThread()) {
+        startReader();
         runTest(shared, test, *inputs, makeInputs, responder, channel);
     } else {
         std::atomic<bool> done{false};
@@ -270,6 +246,7 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
                 mainLoop->stop();
             });
         });
+        startReader();
         // The main run loop turns while the check blocks its own thread.
         while (!done.load())
             mainLoop->runFor(kLoopSlice);
