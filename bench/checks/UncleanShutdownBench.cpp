@@ -1,10 +1,11 @@
 // Diagnostic-2386 over general logs of about 100 MB and 1 GB with a realistic mix of record types, against
 // `LC_ALL=C grep -c -E` of the record types it reads over the same file, in one run; with the check's peak
 // memory (a fresh process runs it alone) and the size of its result. The check's time runs up to its result in
-// the form it goes to the host in. Generated logs live in a private folder
+// the form it goes to the host in; each figure is the best of three runs. Generated logs live in a private folder
 // under $TMPDIR (or /tmp) and are removed at the end. ORRIN_BENCH_LOG_MB sets the large log's size (default 1024).
-// `--generate FILE MB` writes one such log; `--peak ROOT` runs the check alone on the watch root ROOT and prints its peak in KiB; `--encode
-// ROOT` writes its result's wire bytes to the standard output (to compare results of two builds).
+// `--generate FILE MB` writes one such log; `--peak ROOT` runs the check alone on the watch root ROOT and prints
+// its peak in KiB; `--encode ROOT` writes its result's wire bytes to the standard output (to compare the results
+// of two builds).
 #include <Core/WireBytes.h>
 #include <Core/WatchPath.h>
 #include <Testery/Diagnostic-2386/UncleanShutdownHistoryController.h>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <algorithm>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +30,7 @@ BenchWorkspace& workspace()
     return w;
 }
 
+constexpr int kRuns = 3;
 const char* kTypesPattern = "^[^|]*[|](109|110|115|210|288|298)[|]";
 
 std::string logFolder() { return workspace().watch() + "/var/mobile/log/support"; }
@@ -128,10 +132,14 @@ void BM_UncleanShutdownAgainstGrep(benchmark::State& state)
     double check = 0, grepSeconds = 0;
     std::string grepCount;
     for (auto _ : state) {
-        check = benchSeconds([&] { run = runCheck(false); });
-        auto g = runBenchCommand(grep);
-        grepSeconds = g.seconds;
-        grepCount = g.output;
+        // The best of kRuns of each, taken in turns, so that a moment of load elsewhere weighs on neither alone.
+        check = grepSeconds = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < kRuns; ++i) {
+            check = std::min(check, benchSeconds([&] { run = runCheck(false); }));
+            auto g = runBenchCommand(grep);
+            grepSeconds = std::min(grepSeconds, g.seconds);
+            grepCount = g.output;
+        }
         state.SetIterationTime(check);
     }
     state.counters["log_MB"] = static_cast<double>(fs::file_size(log)) / (1 << 20);
