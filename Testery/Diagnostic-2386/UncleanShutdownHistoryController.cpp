@@ -59,8 +59,11 @@ bool UncleanShutdownHistoryController::isProcessOfInterest(std::string_view name
 {
     if (!m_inputs)
         return false;
+    // Asked for every killed process of a long log: the names are few and short, compared byte by byte.
     const auto& names = m_inputs->processNames();
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n == name; });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin());
+    });
 }
 
 std::optional<core::Dictionary> UncleanShutdownHistoryController::_processEntry(const VBLogLine& line) const

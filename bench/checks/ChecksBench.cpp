@@ -16,6 +16,7 @@
 #include <bench/support/BenchTiming.h>
 #include <bench/support/BenchWorkspace.h>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +33,11 @@ BenchWorkspace& workspace()
 }
 
 // Peak resident memory (KiB) of a fresh process of this program that runs one workload alone
-// ("--peak <workload>"). A fresh process, not a fork: the parent's worker threads do not exist in a fork.
+// ("--peak <workload>"). A fresh process, not a fork: the parent's worker threads do not exist in a fork. The
+// child reports its own peak: the kernel's figure for a child counts this process's too.
 long peakKiB(const std::string& workload)
 {
-    auto run = runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", workload});
-    return run.status == 0 ? run.peakKiB : -1;
+    return reportedPeakKiB(runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", workload}));
 }
 
 // --- Diagnostic-4282 ---------------------------------------------------------------------------------
@@ -270,8 +271,12 @@ int runPeakWorkload(const std::string& workload)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--peak")
-        return runPeakWorkload(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        int status = runPeakWorkload(argv[2]);
+        if (status == 0)
+            std::printf("%ld\n", ownPeakKiB());
+        return status;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include <bench/support/BenchTiming.h>
 #include <bench/support/BenchWorkspace.h>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +115,7 @@ long peakKiB()
 {
     // The child tells its own peak: the one the kernel gives for it would count this process's too.
     auto run = runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", workspace().watch()});
-    return run.status == 0 ? std::atol(run.output.c_str()) : -1;
+    return reportedPeakKiB(run);
 }
 
 void BM_UncleanShutdownAgainstGrep(benchmark::State& state)

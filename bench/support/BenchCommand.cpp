@@ -57,3 +57,17 @@ long ownPeakKiB()
             return std::atol(line.c_str() + 6);
     return -1;
 }
+
+long reportedPeakKiB(const BenchCommandResult& run)
+{
+    if (run.status != 0)
+        return -1;
+    std::string output = run.output;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    size_t line = output.rfind('\n');
+    const char* last = output.c_str() + (line == std::string::npos ? 0 : line + 1);
+    char* end = nullptr;
+    long kib = std::strtol(last, &end, 10);
+    return end != last && kib > 0 ? kib : -1;
+}

@@ -18,3 +18,5 @@ BenchCommandResult runBenchCommand(const std::vector<std::string>& argv);
 
 // This process's peak resident memory since its exec (its address space's high-water mark), -1 if unknown.
 long ownPeakKiB();
+// A child of ours that ended well and printed its ownPeakKiB as its output's last line: that number, else -1.
+long reportedPeakKiB(const BenchCommandResult& run);

@@ -8,6 +8,7 @@
 #include <bench/support/BenchTiming.h>
 #include <bench/support/BenchWorkspace.h>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -74,8 +75,8 @@ size_t validateAndShuffle(const core::Dictionary& parameters)
 
 long peakKiB(const char* side, const std::string& file)
 {
-    auto run = runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", side, file});
-    return run.status == 0 ? run.peakKiB : -1;
+    // The child reports its own peak: the kernel's figure for a child counts this process's too.
+    return reportedPeakKiB(runBenchCommand({fs::read_symlink("/proc/self/exe").string(), "--peak", side, file}));
 }
 
 void BM_ValidationAndShuffleAgainstParsing(benchmark::State& state)
@@ -111,9 +112,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--peak") {
         auto parameters = parse(readFile(argv[3]));
-        if (std::string(argv[2]) == "parse")
-            return parameters.empty() ? 1 : 0;
-        return validateAndShuffle(parameters) == kPositions ? 0 : 1;
+        bool ok = std::string(argv[2]) == "parse" ? !parameters.empty() : validateAndShuffle(parameters) == kPositions;
+        if (ok)
+            std::printf("%ld\n", ownPeakKiB());
+        return ok ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <Vexbase/DAGeneralLogConstants.h>
 #include <Vexbase/VBGeneralLogReader.h>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -13,8 +14,13 @@ namespace {
 class FolderStream {
 public:
     FolderStream(const std::string& directory, const std::vector<std::string>& ids, VBGeneralLogCollector::Summary& summary)
-        : m_folder(directory), m_ids(ids), m_summary(summary)
+        : m_folder(directory), m_summary(summary)
     {
+        for (const auto& id : ids)
+            if (auto packed = pack(id))
+                m_packedIDs.push_back(*packed);
+            else
+                m_longIDs.push_back(id);
         if (m_folder.error())
             unreadable(m_folder.error());
     }
@@ -66,16 +72,31 @@ private:
         m_summary.readError = std::move(error);
     }
 
+    // Every line's type is looked up: types of up to seven bytes (all the suite reads but a few) compare as
+    // one number each, their length in the top byte.
+    static std::optional<uint64_t> pack(std::string_view type)
+    {
+        if (type.size() > 7)
+            return std::nullopt;
+        uint64_t packed = static_cast<uint64_t>(type.size()) << 56;   // the length tells "1" from "1\0"
+        for (size_t i = 0; i < type.size(); ++i)
+            packed |= static_cast<uint64_t>(static_cast<uint8_t>(type[i])) << (8 * i);
+        return packed;
+    }
+
     bool wanted(std::string_view type) const
     {
-        return std::any_of(m_ids.begin(), m_ids.end(), [&](const std::string& id) { return id == type; });
+        if (auto packed = pack(type))
+            return std::find(m_packedIDs.begin(), m_packedIDs.end(), *packed) != m_packedIDs.end();
+        return std::find(m_longIDs.begin(), m_longIDs.end(), type) != m_longIDs.end();
     }
 
     VBGeneralLogFolder m_folder;
     size_t m_nextFile = 0;
     std::string m_readerName;
     std::unique_ptr<VBGeneralLogReader> m_reader;
-    const std::vector<std::string>& m_ids;
+    std::vector<uint64_t> m_packedIDs;
+    std::vector<std::string> m_longIDs;
     VBGeneralLogCollector::Summary& m_summary;
     std::string m_scratch;
     VBLogLineView m_record;   // its fields point into m_reader's buffer
