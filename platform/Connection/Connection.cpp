@@ -224,7 +224,9 @@ void Connection::readAvailable()
         fd = m_fd;
     }
     uint8_t buffer[65536];
-    // A few reads per wake-up, so that one busy peer cannot keep the loop from the others.
+    // A few reads per wake-up, and a few quick frames handled, so that one busy peer cannot keep the loop from
+    // the others (what it sends beyond goes to its queue, which pauses reading when full).
+    size_t handleHere = kMaxQueuedFrames;
     for (int round = 0; round < 4 && !m_invalid; ++round) {
         {
             std::lock_guard lock(m_readMutex);
@@ -242,7 +244,7 @@ void Connection::readAvailable()
         {
             std::unique_lock lock(m_readMutex);
             m_reader.append(buffer, static_cast<size_t>(n));
-            deliverFrames(lock, true);
+            deliverFrames(lock, &handleHere);
             paused = m_readingPaused;
         }
         if (paused) {
@@ -252,7 +254,7 @@ void Connection::readAvailable()
     }
 }
 
-void Connection::deliverFrames(std::unique_lock<std::mutex>& readLock, bool mayHandleHere)
+void Connection::deliverFrames(std::unique_lock<std::mutex>& readLock, size_t* handleHere)
 {
     while (!m_readingPaused && !m_invalidatedHere) {
         core::Value value;
@@ -275,7 +277,8 @@ void Connection::deliverFrames(std::unique_lock<std::mutex>& readLock, bool mayH
             received.malformed = error->localizedDescription();
         // Nothing of this connection is queued, so nothing else takes frames from the reader meanwhile (only
         // the queue's handlers do, when they resume reading), and the next frame waits until this one is done.
-        if (mayHandleHere && m_queuedFrames == 0 && isQuick(received)) {
+        if (handleHere && *handleHere > 0 && m_queuedFrames == 0 && isQuick(received)) {
+            --*handleHere;
             readLock.unlock();   // the handler may send on this connection, which takes the lock
             handleFrame(received);
             readLock.lock();
@@ -311,7 +314,7 @@ void Connection::frameHandled()
         if (m_readingPaused && m_queuedFrames <= kMaxQueuedFrames / 2 && !m_streamFailed) {
             m_readingPaused = false;
             resumed = true;
-            deliverFrames(lock, false);   // whole frames may already wait in the reader
+            deliverFrames(lock, nullptr);   // whole frames may already wait in the reader
         }
     }
     if (resumed)

@@ -45,6 +45,7 @@ namespace ipc {
 // no earlier message of this connection waits for or runs on the queue; otherwise they queue behind the others
 // as usual, so the order of handling stays the order of arrival. A quick handler must not block nor wait for any
 // peer (it would hold up every connection of the process): it answers at once, or hands the work on to a queue.
+// A peer sending many at once gets kMaxQueuedFrames of them handled there per wake-up; the rest are queued.
 //
 // A message whose encoding is over one frame (FrameReader::kMaxFrameBytes, a long log's test result) goes as
 // consecutive piece frames {"kind": "piece", "bytes": ..., "last": ...} (FramePieces), up to
@@ -115,8 +116,9 @@ private:
 
     void readAvailable();
     // Takes the whole frames the reader holds; with `readLock` (on m_readMutex) held. On the reading thread
-    // (`mayHandleHere`) a quick one with nothing queued before it is handled there, the lock let go meanwhile.
-    void deliverFrames(std::unique_lock<std::mutex>& readLock, bool mayHandleHere);
+    // (`handleHere`: how many more it may handle there this wake-up) a quick one with nothing queued before it
+    // is handled there, the lock let go meanwhile; the others, and all once the count is spent, are queued.
+    void deliverFrames(std::unique_lock<std::mutex>& readLock, size_t* handleHere);
     bool isQuick(const Received& received) const;
     void frameHandled();
     void flush();

@@ -114,6 +114,48 @@ TEST(ConnectionQuick, QuickResponsesRunWhereReadAndErrorsStillCome)
     EXPECT_TRUE(unanswered.error);
 }
 
+TEST(ConnectionQuick, APeerSendingManyQuickCallsDoesNotKeepTheReadingThreadFromTheOthers)
+{
+    core::TemporaryWatchRoot root;
+    EchoService service(PeerRequirement::sameUser(), EchoService::everyOperation(), "test.gated");
+    auto holder = Connection::create("test.gated", PeerRequirement::sameUser());
+    auto flooder = Connection::create("test.gated", PeerRequirement::sameUser());
+    auto other = Connection::create("test.gated", PeerRequirement::sameUser());
+    for (auto& c : {holder, flooder, other})
+        c->resume();
+    // The reading thread is held while the flood and the other's call arrive, so that both wait to be read.
+    holder->call("hold", core::Array{-1});
+    pause(0.05);
+    constexpr int64_t kFlood = 3000;
+    for (int64_t i = 0; i < kFlood; ++i)
+        flooder->call("flood", core::Array{i});
+    Answer answer;
+    other->call("other", core::Array{0}, answer.handler());
+    service.state->gate->signal();
+    ASSERT_TRUE(waitFor(answer.done));
+    // Handled where read, the whole flood the socket held would go before the other's call; per wake-up the
+    // reading thread takes a few, and queues the rest.
+    size_t floodHandledWhereRead = 0;
+    for (const auto& h : service.handled()) {
+        if (h.operation == "other")
+            break;
+        floodHandledWhereRead += h.operation == "flood" && h.onReadingThread;
+    }
+    EXPECT_LE(floodHandledWhereRead, Connection::kMaxQueuedFrames);
+    // The flood is handled all the same, in order (the hold, the flood and the other call each signal once).
+    for (int64_t i = 0; i < kFlood + 2; ++i)
+        ASSERT_TRUE(waitFor(service.called)) << i;
+    int64_t next = 0;
+    for (const auto& h : service.handled()) {
+        if (h.operation == "flood") {
+            EXPECT_EQ(h.argument, next++);
+        }
+    }
+    EXPECT_EQ(next, kFlood);
+    for (auto& c : {holder, flooder, other})
+        c->invalidate();
+}
+
 TEST(ConnectionQuick, ClientsMixingQuickAndQueuedCallsKeepTheirOrder)
 {
     core::TemporaryWatchRoot root;

@@ -62,12 +62,13 @@ struct EchoState {
     std::vector<Handled> handled;
     std::shared_ptr<core::Semaphore> called = core::Semaphore::create();
     std::shared_ptr<core::Semaphore> invalidated = core::Semaphore::create();
-    std::shared_ptr<core::Semaphore> gate = core::Semaphore::create();   // a "slow" call waits for a signal
+    std::shared_ptr<core::Semaphore> gate = core::Semaphore::create();   // "slow" and "hold" calls wait for a signal
     std::vector<core::ErrorPtr> invalidations;
 };
 
 // Echoes every call (the reply carries its arguments) and remembers its connections. `quick` names the
-// operations handled where they are read; "slow" (never quick) waits for the gate first.
+// operations handled where they are read; "slow" (never quick) waits for the gate first, and so does "hold",
+// which may be quick: a handler that breaks the rule, to hold the reading thread.
 struct EchoService {
     std::shared_ptr<Listener> listener;
     std::shared_ptr<EchoState> state = std::make_shared<EchoState>();
@@ -94,7 +95,7 @@ struct EchoService {
             if (quick)
                 c->setQuickOperations([quick](const std::string& op) { return op != "slow" && quick(op); });
             c->setExportedHandler([shared](const std::string& op, const core::Array& args, Connection::Reply reply) {
-                if (op == "slow")
+                if (op == "slow" || op == "hold")
                     shared->gate->wait(core::Deadline::after(kSafety));
                 {
                     std::lock_guard lock(shared->mutex);
@@ -124,7 +125,7 @@ struct EchoService {
     }
     ~EchoService()
     {
-        state->gate->signal();   // a "slow" call still waiting ends
+        state->gate->signal();   // a "slow" or "hold" call still waiting ends
         listener->invalidate();
         std::vector<std::shared_ptr<Connection>> all;
         {
