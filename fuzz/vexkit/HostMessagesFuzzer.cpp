@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case VKHostMessage::Kind::Asset: responder->assetArrived(told.assetId, told.assetData); break;
         case VKHostMessage::Kind::Cancel:
+        case VKHostMessage::Kind::Heartbeat:
         case VKHostMessage::Kind::Ignored: break;
         }
     }

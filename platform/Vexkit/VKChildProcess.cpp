@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -59,19 +60,21 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
         }
     }
 
-    std::map<std::string, std::string> merged;
+    // Ours, less what `environment` (and the socket's variable) sets, then those.
+    std::vector<std::string> entries;
     for (char** e = environ; e && *e; ++e) {
-        std::string entry = *e;
+        std::string_view entry = *e;
         size_t eq = entry.find('=');
-        if (eq != std::string::npos)
-            merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+        if (eq == std::string_view::npos)
+            continue;
+        std::string name(entry.substr(0, eq));
+        if (name != kSocketEnvironmentName && !environment.contains(name))
+            entries.emplace_back(entry);
     }
     for (const auto& [name, value] : environment)
-        merged[name] = value;
-    merged[kSocketEnvironmentName] = std::to_string(kChildSocketFD);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : merged)
-        entries.push_back(name + "=" + value);
+        if (name != kSocketEnvironmentName)
+            entries.push_back(name + "=" + value);
+    entries.push_back(std::string(kSocketEnvironmentName) + "=" + std::to_string(kChildSocketFD));
     std::vector<char*> envp;
     for (auto& entry : entries)
         envp.push_back(entry.data());

@@ -22,13 +22,14 @@ struct ProcessStat {
     uint64_t startTime = 0;
 };
 
-// Reads a small /proc file whole; empty when it cannot be read.
-std::string readProcFile(const std::string& path)
+// Reads a small /proc file whole (a path relative to the folder `at`, or absolute); absent when it cannot be
+// opened.
+std::optional<std::string> readProcFile(const std::string& path, int at = AT_FDCWD)
 {
     std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return text;
+        return std::nullopt;
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -59,7 +60,7 @@ bool nextNumber(const std::string& text, size_t& at, unsigned long long& number)
 // spaces and parentheses, so the fields are read after its last ')'.
 std::optional<ProcessStat> readStat(pid_t pid)
 {
-    std::string line = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string line = readProcFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
     size_t close = line.rfind(')');
     if (close == std::string::npos || close + 2 >= line.size())
         return std::nullopt;
@@ -99,14 +100,13 @@ std::optional<std::vector<pid_t>> childrenFromTaskLists()
     while (dirent* entry = ::readdir(tasks)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
-        std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
-        if (!listed && ::access(path.c_str(), R_OK) != 0)
+        auto text = readProcFile(std::string(entry->d_name) + "/children", ::dirfd(tasks));
+        if (!text)
             continue;   // a thread that has just ended, or no lists at all
         listed = true;
-        std::string text = readProcFile(path);
         size_t at = 0;
         unsigned long long pid = 0;
-        while (nextNumber(text, at, pid))
+        while (nextNumber(*text, at, pid))
             children.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(tasks);

@@ -1,10 +1,11 @@
 #include <Vexkit/VKDiagnosticAttributes.h>
 
 #include <Core/Json.h>
+#include <Core/TempFiles.h>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,30 @@ std::optional<int64_t> numberOfManifest(const std::string& name)
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoll(digits);
+}
+
+// The whole of a regular file of at most kMaxManifestBytes (what is checked is what is read), else nothing.
+std::optional<std::string> readManifest(const std::string& path)
+{
+    core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > static_cast<off_t>(VKDiagnosticAttributes::kMaxManifestBytes))
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > VKDiagnosticAttributes::kMaxManifestBytes)
+            return std::nullopt;   // it grew since
+    }
 }
 
 // The attributes when their executable is there to run, else nothing.
@@ -61,19 +86,16 @@ std::shared_ptr<const VKDiagnosticAttributes> VKDiagnosticAttributes::fromManife
         return nullptr;
     }
     std::string path = folder + "/" + fileName;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxManifestBytes)) {
+    std::optional<std::string> text = readManifest(path);
+    if (!text) {
         fail(error, "unreadable or oversized manifest: " + path);
         return nullptr;
     }
-    std::ifstream in(path, std::ios_base::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     core::DecodeLimits limits;
     limits.maxBytes = kMaxManifestBytes;
     limits.maxDepth = 4;
     core::ErrorPtr parseError;
-    core::Value manifest = core::Json::parse(text.str(), &parseError, limits);
+    core::Value manifest = core::Json::parse(*text, &parseError, limits);
     const core::Dictionary* d = manifest.ifDictionary();
     if (parseError || !d) {
         fail(error, "manifest is not a JSON object: " + path);

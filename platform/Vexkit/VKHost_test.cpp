@@ -330,6 +330,28 @@ TEST_F(VKHostTest, ATestThatEndedInSetUpIsNeitherStartedNorShownThoughItsFinishC
     EXPECT_EQ(outcome.result()->data(), (core::Dictionary{{"started", false}, {"appeared", false}}));
 }
 
+TEST_F(VKHostTest, TheExtensionGetsOurEnvironmentWithTheGivenVariablesOverItAndItsOwnSocket)
+{
+    // The sample reports every value of these names in its environment: each is there once, with the value the
+    // launch gives it over ours, except the socket's variable, which stays the extension's own.
+    ASSERT_NE(std::getenv("PATH"), nullptr);
+    auto host = sampleHost();
+    Outcome outcome;
+    host->beginDiagnosticWithIdentifier(
+        kSample, inputs("environment"), nullptr,
+        core::Dictionary{{"VK_TEST_ADDED", "added"}, {"HOME", "/given/home"}, {"VK_SOCKET_FD", "7"}},
+        outcome.completion());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(outcome.result()) << "error " << outcome.errorCode();
+    const core::Value* seen = outcome.result()->data().find("environment");
+    ASSERT_TRUE(seen && seen->isDictionary());
+    struct Case { const char* name; std::string value; };
+    const Case cases[] = {{"VK_TEST_ADDED", "added"}, {"HOME", "/given/home"}, {"VK_SOCKET_FD", "3"},
+                          {"PATH", std::getenv("PATH")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(seen->ifDictionary()->get(c.name), core::Value(core::Array{core::Value(c.value)})) << c.name;
+}
+
 TEST_F(VKHostTest, AnExtensionThatLeavesHelpersHoldingItsSocketEndsAtOnceAndTakesThemWithIt)
 {
     // Shell extensions that end before taking their inputs while a helper keeps the socket open: one in the

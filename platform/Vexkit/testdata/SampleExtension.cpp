@@ -10,7 +10,11 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -29,7 +33,8 @@ public:
         bool failed = false;
         auto mode = vb_stringFromRequiredKey(
             parameters, "mode",
-            VBStringSet{"pass", "crash", "exit", "hang", "stuck", "asset", "brightness", "nostatus", "badfile"}, &failed);
+            VBStringSet{"pass", "crash", "exit", "hang", "stuck", "asset", "brightness", "nostatus", "badfile", "environment"},
+            &failed);
         m_mode = mode.value_or("");
         // Parameters are read after specifications, which they may rely on.
         return !failed && m_specificationsRead;
@@ -98,6 +103,19 @@ public:
         data.set("count", m_inputs->count());
         data.set("mainQueueRanDuringStart", onMain);
         data.set("startOnMainThread", core::isMainThread());
+        if (mode == "environment") {
+            // Every value each of these names has in the process's environment, in order.
+            core::MutableDictionary seen;
+            for (const char* name : {"VK_TEST_ADDED", "HOME", "PATH", "VK_SOCKET_FD"}) {
+                std::vector<core::Value> values;
+                const std::string prefix = std::string(name) + "=";
+                for (char** e = environ; e && *e; ++e)
+                    if (std::string_view(*e).starts_with(prefix))
+                        values.emplace_back(std::string(*e + prefix.size()));
+                seen.set(name, core::Array(std::move(values)));
+            }
+            data.set("environment", seen.build());
+        }
         if (mode == "asset") {
             data.set("asset", m_asset);
             data.set("assetOnOtherThread", m_assetOnOtherThread);
