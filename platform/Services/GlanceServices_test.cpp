@@ -16,6 +16,8 @@
 #include <Services/SensitiveURL.h>
 #include <Services/VuroVirtualDisplaySession.h>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -215,11 +217,17 @@ TEST(ScreenRecording, OneSessionAtATimeAndStopWritesOnlyAnExistingFile)
     EXPECT_GT(core::WatchFileSystem::fileSize(file->watchPath).value_or(0), 0u);
     EXPECT_FALSE(VuroVirtualDisplaySession::isAnySessionRunning());
 
-    // A destination that is a link is not followed, and a missing one is not made.
+    // A destination that is a link is not followed, nor a folder on its way that is a link out of the root, and
+    // a missing one is not made.
     auto target = core::TempFiles::makeFile("/tmp", "target_XXXXXX", ".txt");
     std::string link = *core::WatchPath::hostPath("/tmp/link.mp4");
     ASSERT_EQ(::symlink(target->hostPath.c_str(), link.c_str()), 0);
-    for (const char* path : {"/tmp/link.mp4", "/tmp/missing.mp4"}) {
+    auto outside = core::TempFiles::makeHostDirectory(std::filesystem::temp_directory_path().string(),
+                                                      "outside.XXXXXXXX");
+    ASSERT_TRUE(outside);
+    { std::ofstream(*outside + "/capture.mp4"); }
+    ASSERT_EQ(::symlink(outside->c_str(), (root.hostPath() + "/tmp/out").c_str()), 0);
+    for (const char* path : {"/tmp/link.mp4", "/tmp/missing.mp4", "/tmp/out/capture.mp4"}) {
         std::shared_ptr<VuroVirtualDisplaySession> session;
         ASSERT_EQ(VuroVirtualDisplaySessionRemoteCreate(options(path), &session), 0);
         session->start(options(path), {});
@@ -228,6 +236,8 @@ TEST(ScreenRecording, OneSessionAtATimeAndStopWritesOnlyAnExistingFile)
     }
     EXPECT_EQ(core::WatchFileSystem::fileSize(target->watchPath).value_or(1), 0u);
     EXPECT_FALSE(core::WatchFileSystem::exists("/tmp/missing.mp4"));
+    EXPECT_EQ(std::filesystem::file_size(*outside + "/capture.mp4"), 0u);
+    std::filesystem::remove_all(*outside);
 }
 
 TEST(SensitiveURL, OnlySettingsLocationsOpen)

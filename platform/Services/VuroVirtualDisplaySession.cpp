@@ -1,5 +1,5 @@
 #include <Core/DispatchQueue.h>
-#include <Core/WatchPath.h>
+#include <Core/WatchFileOpener.h>
 #include <Hardware/DeviceAnswers.h>
 #include <Services/VuroVirtualDisplaySession.h>
 #include <fcntl.h>
@@ -34,13 +34,11 @@ std::string destinationOf(const core::Dictionary& options)
 // A small header and the recorded duration stand in for the encoded stream.
 int32_t writeRecording(const std::string& watchPath)
 {
-    core::ErrorPtr error;
-    auto host = core::WatchPath::hostPath(watchPath, &error);
-    if (!host)
+    // Opened beneath the watch root with no link followed on the way or as the file.
+    core::FileDescriptor file = core::WatchFileOpener::open(watchPath, O_WRONLY | O_TRUNC);
+    if (!file.valid())
         return kVuroErrorWriteFailed;
-    int fd = ::open(host->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return kVuroErrorWriteFailed;
+    int fd = file.get();
     struct stat info {};
     int32_t status = 0;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -50,7 +48,6 @@ int32_t writeRecording(const std::string& watchPath)
         if (::write(fd, kHeader, sizeof kHeader - 1) != static_cast<ssize_t>(sizeof kHeader - 1))
             status = kVuroErrorWriteFailed;
     }
-    ::close(fd);
     return status;
 }
 }

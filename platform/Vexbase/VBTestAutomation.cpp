@@ -4,10 +4,10 @@
 #include <System/WearerDispatch.h>
 
 #include <Core/Json.h>
-#include <Core/WatchPath.h>
+#include <Core/WatchFileOpener.h>
+#include <Core/WatchFileSystem.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -26,18 +26,17 @@ std::shared_ptr<VBTestAutomation>& sharedSlot()
 // One line in one write with O_APPEND, so lines of several processes do not mix.
 void appendLine(const std::string& line)
 {
-    auto host = core::WatchPath::hostPath(VBTestAutomation::kRecordPath);
-    if (!host)
+    // Opened beneath the watch root with no link followed, its folder made the same way.
+    std::string_view record = VBTestAutomation::kRecordPath;
+    if (!core::WatchFileSystem::makeDirectories(record.substr(0, record.rfind('/'))))
         return;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(*host).parent_path(), ignored);
-    int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
+    core::FileDescriptor file = core::WatchFileOpener::open(record, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (!file.valid())
         return;
+    int fd = file.get();
     std::string text = line + "\n";
     ssize_t written = ::write(fd, text.data(), text.size());
     (void)written;   // best effort: automation records never fail a test
-    ::close(fd);
 }
 
 }

@@ -38,3 +38,19 @@ TEST(VBTestAutomation, RecordsPostsOnlyWhenEnabledWhereScriptsCanReadThem)
     EXPECT_EQ(lines[1].get("info"), core::Value(core::Dictionary{{"x", 12.5}, {"y", 40}}));
     VBTestAutomation::resetSharedInstance();
 }
+
+TEST(VBTestAutomation, ARecordFolderLinkedOutOfTheRootIsNotWrittenThrough)
+{
+    VBTestRoot root;
+    VBTestRoot outside;   // another folder, not the root of this test
+    core::WatchPath::setRoot(root.path());
+    std::filesystem::create_directories(root.path() + "/var");
+    std::filesystem::create_directory_symlink(outside.path(), root.path() + "/var/tmp");
+    VBTestAutomation::resetSharedInstance();
+    auto automation = VBTestAutomation::sharedInstance();
+    automation->setTestAutomationEnabled(true);
+    VBTestAutomation::postInteractiveTestEvent("TapTargetAppeared", {{"x", 1}});
+    EXPECT_EQ(automation->records().size(), 1u) << "the record is kept in the process all the same";
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+    VBTestAutomation::resetSharedInstance();
+}
