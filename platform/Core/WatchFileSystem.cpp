@@ -265,8 +265,49 @@ bool WatchFileSystem::removeTree(std::string_view watchPath, ErrorPtr* error)
         setError(error, fileError(EPERM, "Refusing to remove the watch root", watchPath));
         return false;
     }
-    auto host = WatchPath::hostPath(watchPath, error);
-    return host && removeHostTree(*host, error);
+    if (!normal) {
+        setError(error, fileError(EINVAL, "Not an absolute watch path inside the root", watchPath));
+        return false;
+    }
+    // Everything relative to the parent as the resolver opened it: a link planted on the way is refused, and
+    // one in the tree is removed, never followed.
+    size_t slash = normal->rfind('/');
+    std::string folder = slash == 0 ? "/" : normal->substr(0, slash);
+    std::string name = normal->substr(slash + 1);
+    ErrorPtr openError;
+    FileDescriptor parent = WatchFileOpener::openDirectory(folder, &openError);
+    if (!parent.valid()) {
+        if (openError && openError->code() == ENOENT)
+            return true;
+        setError(error, openError);
+        return false;
+    }
+    struct stat st;
+    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        setError(error, fileError(errno, "Cannot remove", watchPath));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parent.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+            setError(error, fileError(errno, "Cannot remove", watchPath));
+            return false;
+        }
+        return true;
+    }
+    int fd = ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, fileError(errno, "Cannot open the folder", watchPath));
+        return false;
+    }
+    if (!removeContents(fd, std::string(watchPath), 1, error))
+        return false;
+    if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) {
+        setError(error, fileError(errno, "Cannot remove the folder", watchPath));
+        return false;
+    }
+    return true;
 }
 
 bool WatchFileSystem::removeFile(std::string_view watchPath, ErrorPtr* error)
@@ -306,14 +347,16 @@ bool WatchFileSystem::removeHostFile(const std::string& hostPath, ErrorPtr* erro
 
 std::optional<std::vector<std::string>> WatchFileSystem::listDirectory(std::string_view watchPath, ErrorPtr* error)
 {
-    auto host = WatchPath::hostPath(watchPath, error);
-    if (!host)
+    // Opened beneath the root with no link followed on the way.
+    FileDescriptor folder = WatchFileOpener::openDirectory(watchPath, error);
+    if (!folder.valid())
         return std::nullopt;
-    DIR* dir = ::opendir(host->c_str());
+    DIR* dir = ::fdopendir(folder.get());
     if (!dir) {
         setError(error, fileError(errno, "Cannot read the folder", watchPath));
         return std::nullopt;
     }
+    folder.release();   // the folder's stream owns it now
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name(entry->d_name);

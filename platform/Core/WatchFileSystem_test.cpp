@@ -338,6 +338,13 @@ TEST_P(PlantedLinkOut, NothingIsMadeOrWrittenThroughIt)
         EXPECT_FALSE(c.make()) << c.name;
         EXPECT_EQ(madeOutside(), std::vector<std::string>{}) << c.name;
     }
+    // Nor is anything removed or listed through it; the link itself goes, what it points at stays.
+    EXPECT_FALSE(WatchFileSystem::removeTree("/tmp/esc/sub"));
+    EXPECT_FALSE(WatchFileSystem::listDirectory("/tmp/esc"));
+    ASSERT_TRUE(WatchFileSystem::removeTree("/tmp/esc"));
+    EXPECT_FALSE(WatchFileSystem::exists("/tmp/esc"));
+    struct stat st;
+    EXPECT_EQ(::stat((outside + "/sub").c_str(), &st), 0);
     // The same inside the root, with no link on the way, works.
     EXPECT_TRUE(WatchFileSystem::writeHostFileAtomically(host() + "/tmp/real/f.txt", "x"));
     EXPECT_EQ(WatchFileSystem::readFile("/tmp/real/f.txt"), "x");
