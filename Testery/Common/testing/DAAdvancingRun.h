@@ -42,8 +42,9 @@ inline bool daOtherThreadsAreBlocked()
 
 // Runs `body` (a check's start, which blocks on waits with deadlines) on a thread of its own while this thread
 // moves virtual time forward in small steps until the body has returned or `limit` virtual seconds have gone.
-// Before each step it lets the other threads reach their next wait (a real-time safety limit keeps a busy
-// thread from stopping the run), so virtual time never runs ahead of them. `onStep` runs between steps.
+// Before each step it lets the other threads reach their next wait (a real-time safety limit of a second keeps a
+// busy thread from stopping the run; on a loaded machine a thread can stay runnable for a good part of a second
+// before it gets a processor), so virtual time never runs ahead of them. `onStep` runs between steps.
 // Returns the virtual seconds that passed.
 inline double runAdvancing(core::VirtualTime& time, const std::function<void()>& body, double limit = 120,
                            const std::function<void()>& onStep = {})
@@ -57,7 +58,7 @@ inline double runAdvancing(core::VirtualTime& time, const std::function<void()>&
     });
     auto settle = [&] {
         using steady = std::chrono::steady_clock;
-        auto giveUp = steady::now() + std::chrono::milliseconds(200);
+        auto giveUp = steady::now() + std::chrono::seconds(1);
         int quiet = 0;
         while (!done && quiet < 2 && steady::now() < giveUp)
             quiet = daOtherThreadsAreBlocked() ? quiet + 1 : 0;
