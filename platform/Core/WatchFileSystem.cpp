@@ -75,6 +75,29 @@ bool writeAtomicallyAt(int dirFd, const std::string& name, std::string_view cont
     return false;
 }
 
+// The parent folder of a normalized watch path other than "/", opened beneath the root with no link followed,
+// and the path's last name. A missing parent gives no folder with `missing` set (and no error).
+struct Parent {
+    FileDescriptor folder;
+    std::string name;
+    bool missing = false;
+};
+
+Parent openParent(const std::string& normal, ErrorPtr* error)
+{
+    Parent parent;
+    size_t slash = normal.rfind('/');
+    parent.name = normal.substr(slash + 1);
+    ErrorPtr openError;
+    parent.folder = WatchFileOpener::openDirectory(slash == 0 ? "/" : normal.substr(0, slash), &openError);
+    if (!parent.folder.valid()) {
+        parent.missing = openError && openError->code() == ENOENT;
+        if (!parent.missing)
+            setError(error, openError);
+    }
+    return parent;
+}
+
 // Empties the folder open as `dirFd` (which this takes over), never following links.
 bool removeContents(int dirFd, const std::string& path, int depth, ErrorPtr* error)
 {
@@ -271,17 +294,11 @@ bool WatchFileSystem::removeTree(std::string_view watchPath, ErrorPtr* error)
     }
     // Everything relative to the parent as the resolver opened it: a link planted on the way is refused, and
     // one in the tree is removed, never followed.
-    size_t slash = normal->rfind('/');
-    std::string folder = slash == 0 ? "/" : normal->substr(0, slash);
-    std::string name = normal->substr(slash + 1);
-    ErrorPtr openError;
-    FileDescriptor parent = WatchFileOpener::openDirectory(folder, &openError);
-    if (!parent.valid()) {
-        if (openError && openError->code() == ENOENT)
-            return true;
-        setError(error, openError);
-        return false;
-    }
+    Parent opened = openParent(*normal, error);
+    if (!opened.folder.valid())
+        return opened.missing;
+    const FileDescriptor& parent = opened.folder;
+    const std::string& name = opened.name;
     struct stat st;
     if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
@@ -317,18 +334,10 @@ bool WatchFileSystem::removeFile(std::string_view watchPath, ErrorPtr* error)
         setError(error, fileError(EINVAL, "Not a file of the watch", watchPath));
         return false;
     }
-    size_t slash = normal->rfind('/');
-    std::string folder = slash == 0 ? "/" : normal->substr(0, slash);
-    std::string name = normal->substr(slash + 1);
-    ErrorPtr openError;
-    FileDescriptor dir = WatchFileOpener::openDirectory(folder, &openError);
-    if (!dir.valid()) {
-        if (openError && openError->code() == ENOENT)
-            return true;
-        setError(error, openError);
-        return false;
-    }
-    if (::unlinkat(dir.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    Parent opened = openParent(*normal, error);
+    if (!opened.folder.valid())
+        return opened.missing;
+    if (::unlinkat(opened.folder.get(), opened.name.c_str(), 0) != 0 && errno != ENOENT) {
         setError(error, fileError(errno, "Cannot remove", watchPath));
         return false;
     }
