@@ -58,6 +58,38 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun)
     EXPECT_FALSE(loop->isRunning());
 }
 
+// Under the real clock a loop that runs out of work looks for more a little while before it sleeps: work and
+// stops that arrive just after it ran out (during that look) and later (once it sleeps) must both be seen.
+TEST(RunLoop, WorkAndStopsArrivingJustAfterTheLoopRanOutAreNeverMissed)
+{
+    auto loop = RunLoop::current();
+    constexpr int kRounds = 400;
+    std::atomic<int> ran{0};
+    bool allAnswered = true;
+    auto sender = Thread::create("test.sender", [&] {
+        auto answered = Semaphore::create();
+        auto never = Semaphore::create();
+        for (int i = 0; i < kRounds; ++i) {
+            if (i % 4 == 3)
+                never->wait(Deadline::after(0.0005));   // long enough for the loop to be asleep
+            loop->performBlock([&, answered] {
+                ++ran;
+                answered->signal();
+            });
+            if (!answered->wait(Deadline::after(5))) {
+                allAnswered = false;
+                break;
+            }
+        }
+        loop->stop();   // right after the last block ran: the loop has just run out of work
+    });
+    loop->run();
+    sender->join();
+    EXPECT_TRUE(allAnswered);
+    EXPECT_EQ(ran.load(), kRounds);
+    EXPECT_FALSE(loop->isRunning());
+}
+
 TEST(RunLoop, StopEndsOnlyTheInnermostRunAndIsForgottenWhenNotRunning)
 {
     VirtualTime time;
