@@ -2,7 +2,6 @@
 
 #include <Core/Clock.h>
 #include <Core/Condition.h>
-#include <Core/SpinWait.h>
 #include <Core/Timer.h>
 #include <algorithm>
 #include <cmath>
@@ -77,7 +76,7 @@ void RunLoop::performBlock(Block block)
 {
     std::lock_guard lock(m_condition->mutex());
     m_performs.push_back(std::move(block));
-    signalLocked();
+    m_condition->notifyAll();
 }
 
 std::shared_ptr<Timer> RunLoop::performAfter(double delay, Block block)
@@ -102,7 +101,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
     std::lock_guard lock(m_condition->mutex());
     m_timers.push_back({due, m_nextSequence++, timer, currentClockId()});
     m_changed = true;
-    signalLocked();
+    m_condition->notifyAll();
 }
 
 void RunLoop::removeTimer(const Timer* timer)
@@ -114,7 +113,7 @@ void RunLoop::removeTimer(const Timer* timer)
     std::move(it, m_timers.end(), std::back_inserter(removed));
     m_timers.erase(it, m_timers.end());
     m_changed = true;
-    signalLocked();
+    m_condition->notifyAll();
 }
 
 void RunLoop::rescheduleTimer(const Timer* timer, double due)
@@ -126,7 +125,7 @@ void RunLoop::rescheduleTimer(const Timer* timer, double due)
             e.clockId = currentClockId();
         }
     m_changed = true;
-    signalLocked();
+    m_condition->notifyAll();
 }
 
 std::optional<double> RunLoop::dueTimeOf(const Timer* timer) const
@@ -163,7 +162,7 @@ void RunLoop::stop()
     if (m_depth == 0)
         return;
     m_stopRequested = true;
-    signalLocked();
+    m_condition->notifyAll();
 }
 
 bool RunLoop::isRunning() const
@@ -213,8 +212,6 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
                 continue;   // it may have performed work or stopped the loop
             }
             m_changed = false;
-            if (spinForSignal(lock))
-                continue;
             // Timers within kEpsilon of now count as due (as for the virtual clock's advance): wake that early.
             if (wake)
                 *wake -= kEpsilon;
@@ -224,25 +221,6 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
     std::lock_guard lock(m_condition->mutex());
     m_stopRequested = false;
     --m_depth;
-}
-
-void RunLoop::signalLocked()
-{
-    m_signals.fetch_add(1, std::memory_order_release);
-    m_condition->notifyAll();
-}
-
-bool RunLoop::spinForSignal(std::unique_lock<std::mutex>& lock)
-{
-    // Under a virtual clock the loop never spins: a spinning thread would look busy to a test that waits for
-    // every thread to block before it moves time on.
-    if (VirtualClock::installed())
-        return false;
-    uint64_t seen = m_signals.load(std::memory_order_relaxed);
-    lock.unlock();
-    bool signalled = SpinWait::until([&] { return m_signals.load(std::memory_order_acquire) != seen; });
-    lock.lock();
-    return signalled;
 }
 
 bool RunLoop::hasPerformedBlocks() const
@@ -351,7 +329,7 @@ void RunLoop::discardWorkOf(uint64_t clockId)
                 discarded.push_back(e.timer);
         std::erase_if(m_timers, [&](const TimerEntry& e) { return e.clockId == clockId; });
         m_changed = true;
-        signalLocked();
+        m_condition->notifyAll();
     }
     for (auto& timer : discarded)
         timer->invalidate();   // releases what the callbacks captured, outside the lock

@@ -2,12 +2,10 @@
 #pragma once
 #include <Core/Date.h>
 #include <Core/VirtualClock.h>
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -83,9 +81,6 @@ private:
     void rescheduleTimer(const Timer* timer, double due);
     std::optional<double> dueTimeOf(const Timer* timer) const;
     void requireCurrent(const char* what) const;
-    void signalLocked();   // with the mutex held: wakes a waiting run and ends a spinning one
-    // With the mutex held, about to wait: spins briefly with it released; true when signalled meanwhile.
-    bool spinForSignal(std::unique_lock<std::mutex>& lock);
 
     std::thread::id m_thread;
     std::shared_ptr<Condition> m_condition;   // its mutex guards everything below
@@ -96,7 +91,6 @@ private:
     int m_firing = 0;                         // timer callbacks running
     bool m_stopRequested = false;
     bool m_changed = false;                   // timers added or moved while waiting
-    std::atomic<uint64_t> m_signals{0};       // counts signalLocked(): a spinning run watches it without the mutex
     Block m_idleObserver;
     bool m_ranSinceIdle = true;               // work ran since the observer was last told
 };

@@ -58,8 +58,8 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun)
     EXPECT_FALSE(loop->isRunning());
 }
 
-// Under the real clock a loop that runs out of work looks for more a little while before it sleeps: work and
-// stops that arrive just after it ran out (during that look) and later (once it sleeps) must both be seen.
+// Under the real clock, work and stops performed from another thread just after the loop ran out of work
+// (before it sleeps) and later (once it sleeps) must both be seen.
 TEST(RunLoop, WorkAndStopsArrivingJustAfterTheLoopRanOutAreNeverMissed)
 {
     auto loop = RunLoop::current();
