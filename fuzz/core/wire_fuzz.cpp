@@ -3,6 +3,13 @@
 
 using namespace core;
 
+// The target runs under a memory limit that stands for the decoder's own peak (see its .options file): keep the
+// address sanitizer's store of freed blocks small, or the freed memory of earlier inputs counts against it.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ErrorPtr error;
