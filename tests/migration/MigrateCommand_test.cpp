@@ -1,5 +1,6 @@
 // `orrin migrate` as a user runs it: watchd playing a wearer script, movarad and Transito, each run with its own
 // watch root and out folder, checked through migrate.json, the wearer's log and the pictures.
+#include <algorithm>
 #include <UI/Image.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -146,9 +147,23 @@ TEST(MigrateCommand, EachWearerScriptAndWatchGivesItsOutcome)
     auto inverted = byName["invert-ui"]->pictures();
     ASSERT_FALSE(upright.empty());
     ASSERT_FALSE(inverted.empty());
-    auto a = ui::Image::fromFile(upright.front(), 1);
-    auto b = ui::Image::fromFile(inverted.front(), 1);
-    ASSERT_TRUE(a && b);
-    EXPECT_GT(halfTurnMatch(*a, *b), 0.99) << "with invertUI the screen is drawn half a turn round";
-    EXPECT_LT(halfTurnMatch(*a, *a), 0.99) << "the first picture is not symmetric under a half turn";
+    // The two runs take their pictures at moments of their own (a loaded machine shifts them), so the progress
+    // shown differs: some picture of the inverted run shows a state of the upright one half a turn round. Only
+    // upright pictures that a half turn changes count (a blank screen would match anything of its kind).
+    double best = 0;
+    size_t asymmetric = 0;
+    for (const auto& uprightPicture : upright) {
+        auto a = ui::Image::fromFile(uprightPicture, 1);
+        ASSERT_TRUE(a);
+        if (halfTurnMatch(*a, *a) >= 0.99)
+            continue;
+        ++asymmetric;
+        for (const auto& invertedPicture : inverted) {
+            auto b = ui::Image::fromFile(invertedPicture, 1);
+            ASSERT_TRUE(b);
+            best = std::max(best, halfTurnMatch(*a, *b));
+        }
+    }
+    EXPECT_GT(asymmetric, 0u) << "the upright run shows a screen a half turn changes";
+    EXPECT_GT(best, 0.99) << "with invertUI the screen is drawn half a turn round";
 }
