@@ -60,6 +60,9 @@ struct CellhubWatch {
     {
         sys::WearerDispatch::shared()->deliver({action, std::move(fields)});
         time.advance(0);
+        // The refresh on the controller's queue hands the list's change to the main queue as it ends; the
+        // advance above may return just after that, so this thread runs what it was handed.
+        time.advance(0);
     }
     std::vector<std::string> names() const
     {
