@@ -251,6 +251,10 @@ void Connection::readAvailable()
             updateInterest();
             return;
         }
+        // A short read took all there was: the loop reports the socket again when more comes, so asking
+        // once more now would only cost a call that finds nothing.
+        if (static_cast<size_t>(n) < sizeof buffer)
+            return;
     }
 }
 
@@ -431,7 +435,9 @@ void Connection::call(const std::string& operation, core::Array arguments, Respo
 
 bool Connection::send(const Message& message)
 {
-    std::vector<uint8_t> frame = m_pieces.frames(core::Wire::encode(message.toValue()));
+    std::vector<uint8_t> frame(FramePieces::kLengthRoom);
+    message.appendWire(frame);
+    m_pieces.frameInPlace(frame);
     if (frame.empty()) {
         connectionLog().error("Not sending %@ to %@: its message is over %@ bytes", message.operation, m_serviceName,
                               static_cast<uint64_t>(FramePieces::kMaxJoinedBytes));

@@ -20,12 +20,25 @@ void putLength(size_t size, uint8_t* out)
 
 std::vector<uint8_t> FramePieces::frames(const std::vector<uint8_t>& wire) const
 {
+    std::vector<uint8_t> out(kLengthRoom + wire.size());
+    std::copy(wire.begin(), wire.end(), out.begin() + kLengthRoom);
+    frameInPlace(out);
+    return out;
+}
+
+void FramePieces::frameInPlace(std::vector<uint8_t>& buffer) const
+{
+    const size_t size = buffer.size() - kLengthRoom;
+    if (size <= FrameReader::kMaxFrameBytes) {
+        putLength(size, buffer.data());
+        return;
+    }
     std::vector<uint8_t> out;
-    sendFrames(core::WireBytes::borrowed(wire.data(), wire.size()), [&](const uint8_t* bytes, size_t size) {
-        out.insert(out.end(), bytes, bytes + size);
+    sendFrames(core::WireBytes::borrowed(buffer.data() + kLengthRoom, size), [&](const uint8_t* bytes, size_t n) {
+        out.insert(out.end(), bytes, bytes + n);
         return true;
     });
-    return out;
+    buffer.swap(out);
 }
 
 bool FramePieces::sendFrames(const core::WireBytes& wire, const FrameSender& send) const

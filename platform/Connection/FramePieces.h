@@ -31,6 +31,10 @@ public:
     // The frames (length and value, as FrameReader reads them) that carry `wire`, the encoding of one value: one
     // frame when it fits, else its pieces; none when it is over kMaxJoinedBytes.
     std::vector<uint8_t> frames(const std::vector<uint8_t>& wire) const;
+    // The same made of `buffer`, which holds kLengthRoom bytes of room and then the encoding: in place when it
+    // fits one frame (nothing copied), else replaced by its pieces; emptied when it is over kMaxJoinedBytes.
+    static constexpr size_t kLengthRoom = 4;
+    void frameInPlace(std::vector<uint8_t>& buffer) const;
     // The same frames handed to `send` one at a time (the bytes valid during the call), so that a large value
     // held in blocks is never joined: false when it is over kMaxJoinedBytes or `send` answers false.
     using FrameSender = std::function<bool(const uint8_t* bytes, size_t size)>;

@@ -48,6 +48,10 @@ TEST(FramePieces, ASmallValueIsTheSingleFrameItAlwaysWas)
     for (size_t size : {size_t(0), size_t(100), FrameReader::kMaxFrameBytes - 64}) {
         core::Value value = bigMessage(size);
         EXPECT_EQ(pieces.frames(core::Wire::encode(value)), FrameReader::encode(value)) << size;
+        std::vector<uint8_t> buffer(FramePieces::kLengthRoom);
+        core::Wire::encodeAppend(value, buffer);
+        pieces.frameInPlace(buffer);
+        EXPECT_EQ(buffer, FrameReader::encode(value)) << size;
     }
 }
 
@@ -56,6 +60,10 @@ TEST(FramePieces, ALargeValueGoesInPiecesAndJoinsWhole)
     const FramePieces pieces("kind", "piece");
     core::Value value = bigMessage(40'000'000);
     auto bytes = pieces.frames(core::Wire::encode(value));
+    std::vector<uint8_t> inPlace(FramePieces::kLengthRoom);
+    core::Wire::encodeAppend(value, inPlace);
+    pieces.frameInPlace(inPlace);
+    EXPECT_EQ(inPlace, bytes);
     auto trailer = FrameReader::encode(core::Value("after"));
     bytes.insert(bytes.end(), trailer.begin(), trailer.end());
     Read read = readAll(bytes);

@@ -97,6 +97,23 @@ TEST(Message, CallsAndRepliesRoundTripAndBadShapesAreRefused)
     EXPECT_EQ(back->arguments, call.arguments);
     EXPECT_TRUE(back->wantsReply);
 
+    // What a connection sends is written straight from the fields: the very bytes of the value's encoding.
+    ipc::Message reply;
+    reply.kind = ipc::Message::Kind::Reply;
+    reply.serial = 1ull << 40;
+    reply.arguments = core::Array{core::Dictionary{{"point", core::Array{92, 112.5}}, {"hold", 0.0}}, core::Data()};
+    ipc::Message quiet = call;
+    quiet.wantsReply = false;
+    quiet.operation = std::string(200, 'o');   // a length of two bytes
+    quiet.arguments = core::Array{};
+    for (const auto& m : {call, reply, quiet}) {
+        std::vector<uint8_t> wire{0xaa};
+        m.appendWire(wire);
+        auto expected = core::Wire::encode(m.toValue());
+        expected.insert(expected.begin(), 0xaa);
+        EXPECT_EQ(wire, expected) << m.toValue().description();
+    }
+
     const core::Value bad[] = {
         core::Value(3),
         core::Dictionary{{"kind", "call"}, {"serial", 1}, {"arguments", core::Array{}}},   // no operation

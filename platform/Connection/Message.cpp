@@ -1,5 +1,8 @@
 #include <Connection/Message.h>
 
+#include <Core/WireEncoder.h>
+#include <Core/WireVectorSink.h>
+
 namespace ipc {
 
 namespace {
@@ -24,6 +27,29 @@ core::Value Message::toValue() const
     }
     d.set("arguments", arguments);
     return d.build();
+}
+
+void Message::appendWire(std::vector<uint8_t>& out) const
+{
+    // The entries of toValue(), in its order.
+    core::WireVectorSink sink(out);
+    core::WireEncoder<core::WireVectorSink> encoder(sink);
+    const bool isCall = kind == Kind::Call;
+    encoder.dictionaryHead(isCall ? 5 : 3);
+    encoder.key("kind");
+    encoder.string(isCall ? "call" : "reply");
+    encoder.key("serial");
+    encoder.integer(static_cast<int64_t>(serial));
+    if (isCall) {
+        encoder.key("operation");
+        encoder.string(operation);
+        encoder.key("wantsReply");
+        encoder.boolean(wantsReply);
+    }
+    encoder.key("arguments");
+    encoder.arrayHead(arguments.size());
+    for (const auto& v : arguments)
+        encoder.value(v);
 }
 
 std::optional<Message> Message::fromValue(const core::Value& value, core::ErrorPtr* error)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ipc {
 
@@ -20,6 +21,8 @@ struct Message {
     bool wantsReply = false;   // calls only
 
     core::Value toValue() const;
+    // Appends the wire encoding of toValue() to `out`, written straight from the fields (no value is built).
+    void appendWire(std::vector<uint8_t>& out) const;
     // The message a received value stands for, or absent (and *error set) when it is not one.
     static std::optional<Message> fromValue(const core::Value& value, core::ErrorPtr* error);
 };

@@ -74,8 +74,11 @@ void RunLoop::requireCurrent(const char* what) const
 
 void RunLoop::performBlock(Block block)
 {
-    std::lock_guard lock(m_condition->mutex());
-    m_performs.push_back(std::move(block));
+    {
+        std::lock_guard lock(m_condition->mutex());
+        m_performs.push_back(std::move(block));
+    }
+    // After the lock is let go: the loop's thread, woken, takes it at once instead of waiting for it.
     m_condition->notifyAll();
 }
 

@@ -10,9 +10,14 @@ Semaphore::Semaphore(long value) : m_condition(Condition::create()), m_value(val
 
 void Semaphore::signal()
 {
-    std::lock_guard lock(m_condition->mutex());
-    ++m_value;
-    m_condition->notifyOne();
+    // Told after the lock is let go, so that the waiter it wakes does not at once block on the lock; the
+    // condition is held meanwhile, since a waiter that sees the count may return and destroy the semaphore.
+    std::shared_ptr<Condition> condition = m_condition;
+    {
+        std::lock_guard lock(condition->mutex());
+        ++m_value;
+    }
+    condition->notifyOne();
 }
 
 bool Semaphore::wait(std::optional<Deadline> deadline)

@@ -1,6 +1,7 @@
 #include <Core/Wire.h>
 
 #include <Core/WireEncoder.h>
+#include <Core/WireVectorSink.h>
 
 #include <algorithm>
 #include <bit>
@@ -11,24 +12,7 @@ namespace core {
 
 namespace {
 
-// Room at the end of one growing buffer.
-class VectorSink {
-public:
-    explicit VectorSink(std::vector<uint8_t>& out) : m_out(out) {}
-    uint8_t* grow(size_t n)
-    {
-        size_t at = m_out.size();
-        if (m_out.capacity() < at + n)
-            m_out.reserve(std::max(m_out.capacity() * 2, at + n + 64));
-        m_out.resize(at + n);
-        return m_out.data() + at;
-    }
-
-private:
-    std::vector<uint8_t>& m_out;
-};
-
-using Encoder = WireEncoder<VectorSink>;
+using Encoder = WireEncoder<WireVectorSink>;
 
 uint64_t toLittleEndian(uint64_t v) { return Encoder::littleEndian(v); }
 
@@ -238,7 +222,7 @@ private:
 
 void Wire::encodeAppend(const Value& value, std::vector<uint8_t>& out)
 {
-    VectorSink sink(out);
+    WireVectorSink sink(out);
     Encoder(sink).value(value);
 }
 
