@@ -108,6 +108,12 @@ void Connection::setInvalidationHandler(std::function<void(core::ErrorPtr)> hand
     m_invalidation = std::move(handler);
 }
 
+void Connection::serveOnIdleMainThread()
+{
+    std::lock_guard lock(m_mutex);
+    m_onIdleMain = true;
+}
+
 std::optional<PeerCredentials> Connection::peer() const
 {
     std::lock_guard lock(m_mutex);
@@ -134,9 +140,11 @@ void Connection::resume()
 void Connection::startServing()
 {
     int fd;
+    bool onIdleMain;
     {
         std::lock_guard lock(m_mutex);
         fd = m_fd;
+        onIdleMain = m_onIdleMain;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::weak_ptr<Connection> weak = shared_from_this();
@@ -144,7 +152,7 @@ void Connection::startServing()
     uint64_t token = loop->add(fd, 0, [weak](uint32_t ready) {
         if (auto self = weak.lock())
             self->socketReady(ready);
-    });
+    }, onIdleMain);
     {
         std::lock_guard lock(m_interestMutex);
         m_loop = loop;

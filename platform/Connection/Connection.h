@@ -86,6 +86,9 @@ public:
     void setExportedHandler(ExportedHandler handler);
     void setQuickOperations(QuickOperations quick);
     void setInvalidationHandler(std::function<void(core::ErrorPtr)> handler);
+    // Before `resume`: the socket is read by the main thread itself while its run loop waits idle (see
+    // SocketLoop), so that a quick handler that hands work to the main queue wakes no second thread.
+    void serveOnIdleMainThread();
     void resume();
     void invalidate();
 
@@ -137,6 +140,7 @@ private:
     int m_fd = -1;
     std::optional<PeerCredentials> m_peer;
     bool m_resumed = false;
+    bool m_onIdleMain = false;
     std::atomic<bool> m_invalid{false};
     std::atomic<bool> m_invalidatedHere{false};   // by `invalidate`: frames still queued are dropped
     ExportedHandler m_exported;

@@ -1,21 +1,81 @@
 #include <Connection/SocketLoop.h>
 
+#include <Core/Clock.h>
 #include <Core/DispatchQueue.h>
+#include <Core/RunLoop.h>
 #include <Core/WorkerPool.h>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ipc {
 
 namespace {
 
-// The end descriptor's token; a watched socket's token is never 0.
+// The end descriptor's token, and the main wait's wake descriptor's; a watched socket's token is never either.
 constexpr uint64_t kEndToken = 0;
+constexpr uint64_t kWakeToken = UINT64_MAX;
+
+// The handlers of the socket loop the calling thread runs now (the loop's thread, or the main thread serving).
+thread_local const SocketLoop* t_serving = nullptr;
+
+int makeEventDescriptor()
+{
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+        std::fprintf(stderr, "[core] eventfd: %s\n", std::strerror(errno));
+        std::abort();
+    }
+    return fd;
+}
+
+void addTo(int epoll, int fd, uint64_t token)
+{
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = token;
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        std::fprintf(stderr, "[core] epoll_ctl: %s\n", std::strerror(errno));
+        std::abort();
+    }
+}
+
+int makeEpoll()
+{
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0) {
+        std::fprintf(stderr, "[core] epoll_create1: %s\n", std::strerror(errno));
+        std::abort();
+    }
+    return epoll;
+}
+
+// Makes `fd` watched in `epoll` for `events` (none: not there at all); `current` is what it is watched for now.
+void setIn(int epoll, int fd, uint64_t token, uint32_t events, uint32_t& current)
+{
+    if (events == current)
+        return;
+    if (!events) {
+        ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
+        current = 0;
+        return;
+    }
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = token;
+    if (current)
+        ::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event);
+    else if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0)
+        return;
+    current = events;
+}
 
 uint32_t epollEvents(uint32_t interest)
 {
@@ -33,19 +93,12 @@ std::shared_ptr<SocketLoop> SocketLoop::shared()
 
 SocketLoop::SocketLoop()
 {
-    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    if (m_epoll < 0) {
-        std::fprintf(stderr, "[core] epoll_create1: %s\n", std::strerror(errno));
-        std::abort();
-    }
-    m_end = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = kEndToken;
-    if (m_end < 0 || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_end, &event) != 0) {
-        std::fprintf(stderr, "[core] eventfd: %s\n", std::strerror(errno));
-        std::abort();
-    }
+    m_epoll = makeEpoll();
+    m_end = makeEventDescriptor();
+    addTo(m_epoll, m_end, kEndToken);
+    m_mainEpoll = makeEpoll();
+    m_wake = makeEventDescriptor();
+    addTo(m_mainEpoll, m_wake, kWakeToken);
     // The loop lives for the process (see `shared`), so its worker may hold it by a plain pointer. At exit the
     // workers shut down and tell it to end first.
     core::WorkerPool::shared().addShutdownHook([this] {
@@ -59,19 +112,42 @@ SocketLoop::~SocketLoop()
 {
     ::close(m_end);
     ::close(m_epoll);
+    ::close(m_wake);
+    ::close(m_mainEpoll);
 }
 
-uint64_t SocketLoop::add(int fd, uint32_t interest, Handler handler)
+bool SocketLoop::isCurrent() const
 {
-    std::lock_guard lock(m_mutex);
-    uint64_t token = m_nextToken++;
-    m_watched[token] = Watched{fd, std::make_shared<Handler>(std::move(handler)), false};
-    if (interest) {
-        epoll_event event{};
-        event.events = epollEvents(interest);
-        event.data.u64 = token;
-        m_watched[token].registered = ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) == 0;
+    return t_serving == this || std::this_thread::get_id() == m_loopThread.load();
+}
+
+void SocketLoop::place(uint64_t token, Watched& w)
+{
+    const uint32_t events = epollEvents(w.interest);
+    setIn(m_epoll, w.fd, token, w.onIdleMain && m_mainServing ? 0u : events, w.inLoop);
+    if (w.onIdleMain)
+        setIn(m_mainEpoll, w.fd, token, events, w.inMain);
+}
+
+uint64_t SocketLoop::add(int fd, uint32_t interest, Handler handler, bool onIdleMain)
+{
+    bool firstOnMain = false;
+    uint64_t token;
+    {
+        std::lock_guard lock(m_mutex);
+        token = m_nextToken++;
+        Watched& w = m_watched[token];
+        w.fd = fd;
+        w.handler = std::make_shared<Handler>(std::move(handler));
+        w.interest = interest;
+        w.onIdleMain = onIdleMain;
+        place(token, w);
+        firstOnMain = onIdleMain && !m_idleWaiterSet;
+        m_idleWaiterSet = m_idleWaiterSet || onIdleMain;
     }
+    if (firstOnMain)
+        if (auto self = weak_from_this().lock())
+            core::RunLoop::main()->setIdleWaiter(self);
     return token;
 }
 
@@ -81,20 +157,8 @@ void SocketLoop::watch(uint64_t token, uint32_t interest)
     auto it = m_watched.find(token);
     if (it == m_watched.end())
         return;
-    Watched& w = it->second;
-    if (!interest) {
-        if (w.registered)
-            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, w.fd, nullptr);
-        w.registered = false;
-        return;
-    }
-    epoll_event event{};
-    event.events = epollEvents(interest);
-    event.data.u64 = token;
-    if (w.registered)
-        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, w.fd, &event);
-    else
-        w.registered = ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, w.fd, &event) == 0;
+    it->second.interest = interest;
+    place(token, it->second);
 }
 
 void SocketLoop::remove(uint64_t token)
@@ -104,13 +168,79 @@ void SocketLoop::remove(uint64_t token)
         auto it = m_watched.find(token);
         if (it == m_watched.end())
             return;
-        if (it->second.registered)
-            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+        it->second.interest = 0;
+        place(token, it->second);
         m_watched.erase(it);
     }
-    // A handler of this token may be running on the loop's thread now; once the batch ends it cannot run again.
-    if (std::this_thread::get_id() != m_loopThread.load())
+    // A handler of this token may be running now (on the loop's thread, or the main thread serving); once it
+    // ends it cannot run again.
+    if (!isCurrent())
         std::lock_guard wait(m_dispatching);
+}
+
+void SocketLoop::dispatch(const void* raw, int count)
+{
+    const auto* events = static_cast<const epoll_event*>(raw);
+    std::lock_guard dispatching(m_dispatching);
+    const SocketLoop* outer = std::exchange(t_serving, this);
+    for (int i = 0; i < count; ++i) {
+        if (events[i].data.u64 == kWakeToken || events[i].data.u64 == kEndToken)
+            continue;
+        std::shared_ptr<Handler> handler;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_watched.find(events[i].data.u64);
+            if (it == m_watched.end())
+                continue;   // removed since the wait returned
+            handler = it->second.handler;
+        }
+        uint32_t e = events[i].events;
+        uint32_t ready = 0;
+        if (e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+            ready |= Readable;
+        if (e & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+            ready |= Writable;
+        (*handler)(ready);
+    }
+    t_serving = outer;
+}
+
+void SocketLoop::wake()
+{
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_wake, &one, sizeof one);
+}
+
+void SocketLoop::waitIdle(std::optional<double> deadline)
+{
+    // The main thread's sockets leave the loop's set while it waits, so that only this thread is woken by them.
+    auto serving = [this](bool on) {
+        std::lock_guard lock(m_mutex);
+        m_mainServing = on;
+        for (auto& [token, w] : m_watched)
+            if (w.onIdleMain)
+                place(token, w);
+    };
+    serving(true);
+    timespec timeout{};
+    timespec* until = nullptr;
+    if (deadline) {
+        double left = std::clamp(*deadline - core::Clock::current()->monotonic(), 0.0, core::Clock::kLongestWaitSeconds);
+        timeout.tv_sec = static_cast<time_t>(left);
+        timeout.tv_nsec = static_cast<long>((left - std::floor(left)) * 1e9);
+        until = &timeout;
+    }
+    epoll_event events[16];
+    int n = ::epoll_pwait2(m_mainEpoll, events, 16, until, nullptr);
+    for (int i = 0; i < n; ++i)
+        if (events[i].data.u64 == kWakeToken) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t r = ::read(m_wake, &count, sizeof count);
+        }
+    if (n > 0)
+        dispatch(events, n);
+    // Back before the main thread runs anything: it may block, waiting for what the loop's thread reads.
+    serving(false);
 }
 
 void SocketLoop::run()
@@ -127,24 +257,7 @@ void SocketLoop::run()
         for (int i = 0; i < n; ++i)
             if (events[i].data.u64 == kEndToken)
                 return;   // the process is exiting
-        std::lock_guard dispatching(m_dispatching);
-        for (int i = 0; i < n; ++i) {
-            std::shared_ptr<Handler> handler;
-            {
-                std::lock_guard lock(m_mutex);
-                auto it = m_watched.find(events[i].data.u64);
-                if (it == m_watched.end())
-                    continue;   // removed since the wait returned
-                handler = it->second.handler;
-            }
-            uint32_t e = events[i].events;
-            uint32_t ready = 0;
-            if (e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-                ready |= Readable;
-            if (e & (EPOLLOUT | EPOLLHUP | EPOLLERR))
-                ready |= Writable;
-            (*handler)(ready);
-        }
+        dispatch(events, n);
     }
 }
 

@@ -74,12 +74,33 @@ void RunLoop::requireCurrent(const char* what) const
 
 void RunLoop::performBlock(Block block)
 {
+    std::shared_ptr<IdleWaiter> waiter;
     {
         std::lock_guard lock(m_condition->mutex());
         m_performs.push_back(std::move(block));
+        // Performed by what the loop's own thread serves in its idle wait: that wait returns on its own.
+        if (m_waitingIdle && !isCurrent())
+            waiter = m_idleWaiter;
     }
     // After the lock is let go: the loop's thread, woken, takes it at once instead of waiting for it.
     m_condition->notifyAll();
+    if (waiter)
+        waiter->wake();
+}
+
+void RunLoop::notifyLocked()
+{
+    m_condition->notifyAll();
+    if (m_waitingIdle)
+        m_idleWaiter->wake();
+}
+
+void RunLoop::setIdleWaiter(std::shared_ptr<IdleWaiter> waiter)
+{
+    std::lock_guard lock(m_condition->mutex());
+    if (m_waitingIdle)
+        m_idleWaiter->wake();   // the wait in progress ends; the next one uses the new waiter
+    m_idleWaiter = std::move(waiter);
 }
 
 std::shared_ptr<Timer> RunLoop::performAfter(double delay, Block block)
@@ -104,7 +125,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer)
     std::lock_guard lock(m_condition->mutex());
     m_timers.push_back({due, m_nextSequence++, timer, currentClockId()});
     m_changed = true;
-    m_condition->notifyAll();
+    notifyLocked();
 }
 
 void RunLoop::removeTimer(const Timer* timer)
@@ -116,7 +137,7 @@ void RunLoop::removeTimer(const Timer* timer)
     std::move(it, m_timers.end(), std::back_inserter(removed));
     m_timers.erase(it, m_timers.end());
     m_changed = true;
-    m_condition->notifyAll();
+    notifyLocked();
 }
 
 void RunLoop::rescheduleTimer(const Timer* timer, double due)
@@ -128,7 +149,7 @@ void RunLoop::rescheduleTimer(const Timer* timer, double due)
             e.clockId = currentClockId();
         }
     m_changed = true;
-    m_condition->notifyAll();
+    notifyLocked();
 }
 
 std::optional<double> RunLoop::dueTimeOf(const Timer* timer) const
@@ -165,7 +186,7 @@ void RunLoop::stop()
     if (m_depth == 0)
         return;
     m_stopRequested = true;
-    m_condition->notifyAll();
+    notifyLocked();
 }
 
 bool RunLoop::isRunning() const
@@ -196,7 +217,8 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
             std::unique_lock lock(m_condition->mutex());
             if (m_stopRequested)
                 break;
-            double now = Clock::current()->monotonic();
+            auto clock = Clock::current();
+            double now = clock->monotonic();
             if (deadline && now + kEpsilon >= *deadline)
                 break;
             if (!m_performs.empty())
@@ -218,6 +240,15 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
             // Timers within kEpsilon of now count as due (as for the virtual clock's advance): wake that early.
             if (wake)
                 *wake -= kEpsilon;
+            if (m_idleWaiter && !clock->isVirtual()) {
+                auto waiter = m_idleWaiter;
+                m_waitingIdle = true;
+                lock.unlock();
+                waiter->waitIdle(wake);
+                lock.lock();
+                m_waitingIdle = false;
+                continue;   // what was served performed its blocks; a change or a stop is seen above
+            }
             m_condition->waitUntil(lock, wake, [&] { return m_stopRequested || !m_performs.empty() || m_changed; });
         }
     }
@@ -332,7 +363,7 @@ void RunLoop::discardWorkOf(uint64_t clockId)
                 discarded.push_back(e.timer);
         std::erase_if(m_timers, [&](const TimerEntry& e) { return e.clockId == clockId; });
         m_changed = true;
-        m_condition->notifyAll();
+        notifyLocked();
     }
     for (auto& timer : discarded)
         timer->invalidate();   // releases what the callbacks captured, outside the lock

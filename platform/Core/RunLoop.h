@@ -1,6 +1,7 @@
 // platform/Core/RunLoop.h
 #pragma once
 #include <Core/Date.h>
+#include <Core/IdleWaiter.h>
 #include <Core/VirtualClock.h>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,9 @@ public:
     // timers) and is about to wait; once per such moment, after work ran. What it performs runs next. The
     // screen pictures use it: a picture of a settled screen, not of each step that builds it.
     void setIdleObserver(Block observer);
+    // What the loop waits in when it has nothing to do, under the system clock only (a virtual clock's runs wait
+    // on the loop's condition as always); empty: the condition. The socket loop sets it on the main loop.
+    void setIdleWaiter(std::shared_ptr<IdleWaiter> waiter);
     bool isCurrent() const { return std::this_thread::get_id() == m_thread; }
 
     // TimedWorkSource, for the virtual clock
@@ -81,6 +85,7 @@ private:
     void rescheduleTimer(const Timer* timer, double due);
     std::optional<double> dueTimeOf(const Timer* timer) const;
     void requireCurrent(const char* what) const;
+    void notifyLocked();   // with the condition's mutex held: wakes the loop, wherever it waits
 
     std::thread::id m_thread;
     std::shared_ptr<Condition> m_condition;   // its mutex guards everything below
@@ -92,6 +97,8 @@ private:
     bool m_stopRequested = false;
     bool m_changed = false;                   // timers added or moved while waiting
     Block m_idleObserver;
+    std::shared_ptr<IdleWaiter> m_idleWaiter;
+    bool m_waitingIdle = false;               // in m_idleWaiter's wait: a change must wake it too
     bool m_ranSinceIdle = true;               // work ran since the observer was last told
 };
 

@@ -1,5 +1,6 @@
 #include <Core/RunLoop.h>
 
+#include <Core/Condition.h>
 #include <Core/Semaphore.h>
 #include <Core/Thread.h>
 #include <Core/Timer.h>
@@ -58,20 +59,21 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun)
     EXPECT_FALSE(loop->isRunning());
 }
 
-// Under the real clock, work and stops performed from another thread just after the loop ran out of work
-// (before it sleeps) and later (once it sleeps) must both be seen.
-TEST(RunLoop, WorkAndStopsArrivingJustAfterTheLoopRanOutAreNeverMissed)
+namespace {
+
+// Performs `rounds` blocks on `loop` from another thread, each once the one before ran, every fourth after a
+// pause long enough for the loop to be asleep, then stops the loop right after the last one (it has just run
+// out of work). Runs the loop meanwhile; answers how many ran, or -1 when one was not run within 5 s.
+int performFromAnotherThread(const std::shared_ptr<RunLoop>& loop, int rounds)
 {
-    auto loop = RunLoop::current();
-    constexpr int kRounds = 400;
     std::atomic<int> ran{0};
     bool allAnswered = true;
     auto sender = Thread::create("test.sender", [&] {
         auto answered = Semaphore::create();
         auto never = Semaphore::create();
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             if (i % 4 == 3)
-                never->wait(Deadline::after(0.0005));   // long enough for the loop to be asleep
+                never->wait(Deadline::after(0.0005));
             loop->performBlock([&, answered] {
                 ++ran;
                 answered->signal();
@@ -81,12 +83,21 @@ TEST(RunLoop, WorkAndStopsArrivingJustAfterTheLoopRanOutAreNeverMissed)
                 break;
             }
         }
-        loop->stop();   // right after the last block ran: the loop has just run out of work
+        loop->stop();
     });
     loop->run();
     sender->join();
-    EXPECT_TRUE(allAnswered);
-    EXPECT_EQ(ran.load(), kRounds);
+    return allAnswered ? ran.load() : -1;
+}
+
+}
+
+// Under the real clock, work and stops performed from another thread just after the loop ran out of work
+// (before it sleeps) and later (once it sleeps) must both be seen.
+TEST(RunLoop, WorkAndStopsArrivingJustAfterTheLoopRanOutAreNeverMissed)
+{
+    auto loop = RunLoop::current();
+    EXPECT_EQ(performFromAnotherThread(loop, 400), 400);
     EXPECT_FALSE(loop->isRunning());
 }
 
@@ -163,4 +174,84 @@ TEST(RunLoop, TheIdleObserverHearsOnceAllQueuedWorkIsDone)
     loop->setIdleObserver({});
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "idle", "c", "idle"}));
     EXPECT_FALSE(loop->hasPerformedBlocks());
+}
+
+namespace {
+
+// Waits on a condition of its own, as the socket loop waits on its descriptors: counts the waits it was given.
+class CountingIdleWaiter : public IdleWaiter {
+public:
+    void waitIdle(std::optional<double> deadline) override
+    {
+        std::unique_lock lock(m_condition->mutex());
+        ++m_waits;
+        if (deadline)
+            ++m_withDeadline;
+        m_condition->waitUntil(lock, deadline, [&] { return m_woken; });
+        m_woken = false;
+    }
+    void wake() override
+    {
+        std::lock_guard lock(m_condition->mutex());
+        m_woken = true;
+        m_condition->notifyAll();
+    }
+    int waits()
+    {
+        std::lock_guard lock(m_condition->mutex());
+        return m_waits;
+    }
+    int withDeadline()
+    {
+        std::lock_guard lock(m_condition->mutex());
+        return m_withDeadline;
+    }
+
+private:
+    std::shared_ptr<Condition> m_condition = Condition::create();
+    bool m_woken = false;
+    int m_waits = 0;
+    int m_withDeadline = 0;
+};
+
+}
+
+// An idle waiter takes the loop's waits under the system clock: every block, stop and timer is still seen
+// (a wake-up it missed would leave the loop asleep), and a virtual clock's runs never use it.
+TEST(RunLoop, AnIdleWaiterTakesTheRealClocksWaitsAndMissesNothing)
+{
+    auto loop = RunLoop::current();
+    auto waiter = std::make_shared<CountingIdleWaiter>();
+    loop->setIdleWaiter(waiter);
+    EXPECT_EQ(performFromAnotherThread(loop, 200), 200);
+    EXPECT_GT(waiter->waits(), 0);
+
+    // A timer's due time is the waiter's deadline; one added from another thread while the loop waits, too.
+    int fires = 0;
+    auto timer = Timer::scheduled(0.01, true, [&](Timer& self) {
+        if (++fires == 3)
+            self.invalidate();
+    });
+    auto adder = Thread::create("test.adder", [&] {
+        loop->performAfter(0.05, [&] { loop->stop(); });
+    });
+    loop->runFor(30);   // a safety limit only: the other thread's timer stops it
+    adder->join();
+    EXPECT_EQ(fires, 3);
+    EXPECT_GT(waiter->withDeadline(), 0);
+
+    const int before = waiter->waits();
+    {
+        VirtualTime time;
+        auto stopper = Thread::create("test.stopper", [loop] {
+            auto pause = Condition::create();
+            std::unique_lock lock(pause->mutex());
+            pause->waitForRealSeconds(lock, 0.02, [] { return false; });   // the loop waits meanwhile
+            loop->performBlock([loop] { loop->stop(); });
+        });
+        loop->run();
+        stopper->join();
+    }
+    EXPECT_EQ(waiter->waits(), before) << "a virtual clock's run waited in the idle waiter";
+    loop->setIdleWaiter(nullptr);
 }

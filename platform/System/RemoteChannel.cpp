@@ -89,6 +89,9 @@ void RemoteChannel::open()
     });
     // Every delivery is handled where it is read: this handler only runs a quick one or queues it.
     m_connection->setQuickOperations([](const std::string&) { return true; });
+    // What the server sends mostly ends on the main queue (touches, notifications for the screen): read by the
+    // main thread itself when it waits with nothing to do.
+    m_connection->serveOnIdleMainThread();
     m_connection->setInvalidationHandler([weak](core::ErrorPtr error) {
         if (auto self = weak.lock())
             self->lost(std::move(error));
