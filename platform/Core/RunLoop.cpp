@@ -2,6 +2,7 @@
 
 #include <Core/Clock.h>
 #include <Core/Condition.h>
+#include <Core/DescriptorWaiter.h>
 #include <Core/Timer.h>
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,8 @@ void RunLoop::performBlock(Block block)
         std::lock_guard lock(m_condition->mutex());
         m_performs.push_back(std::move(block));
         // Performed by what the loop's own thread serves in its idle wait: that wait returns on its own.
-        if (m_waitingIdle && !isCurrent())
-            waiter = m_idleWaiter;
+        if (!isCurrent())
+            waiter = m_waitingIn;
     }
     // After the lock is let go: the loop's thread, woken, takes it at once instead of waiting for it.
     m_condition->notifyAll();
@@ -91,16 +92,23 @@ void RunLoop::performBlock(Block block)
 void RunLoop::notifyLocked()
 {
     m_condition->notifyAll();
-    if (m_waitingIdle)
-        m_idleWaiter->wake();
+    if (m_waitingIn)
+        m_waitingIn->wake();
 }
 
 void RunLoop::setIdleWaiter(std::shared_ptr<IdleWaiter> waiter)
 {
     std::lock_guard lock(m_condition->mutex());
-    if (m_waitingIdle)
-        m_idleWaiter->wake();   // the wait in progress ends; the next one uses the new waiter
+    if (m_waitingIn)
+        m_waitingIn->wake();   // the wait in progress ends; the next one uses the new waiter
     m_idleWaiter = std::move(waiter);
+}
+
+void RunLoop::setReadableSource(int fd, Block handler)
+{
+    requireCurrent("setReadableSource");
+    std::lock_guard lock(m_condition->mutex());
+    m_sourceWaiter = fd >= 0 && handler ? std::make_shared<DescriptorWaiter>(fd, std::move(handler)) : nullptr;
 }
 
 std::shared_ptr<Timer> RunLoop::performAfter(double delay, Block block)
@@ -240,13 +248,12 @@ void RunLoop::runUntilMonotonic(std::optional<double> deadline)
             // Timers within kEpsilon of now count as due (as for the virtual clock's advance): wake that early.
             if (wake)
                 *wake -= kEpsilon;
-            if (m_idleWaiter && !clock->isVirtual()) {
-                auto waiter = m_idleWaiter;
-                m_waitingIdle = true;
+            if (auto waiter = m_sourceWaiter ? m_sourceWaiter : m_idleWaiter; waiter && !clock->isVirtual()) {
+                m_waitingIn = waiter;
                 lock.unlock();
                 waiter->waitIdle(wake);
                 lock.lock();
-                m_waitingIdle = false;
+                m_waitingIn.reset();
                 continue;   // what was served performed its blocks; a change or a stop is seen above
             }
             m_condition->waitUntil(lock, wake, [&] { return m_stopRequested || !m_performs.empty() || m_changed; });

@@ -56,6 +56,12 @@ public:
     // What the loop waits in when it has nothing to do, under the system clock only (a virtual clock's runs wait
     // on the loop's condition as always); empty: the condition. The socket loop sets it on the main loop.
     void setIdleWaiter(std::shared_ptr<IdleWaiter> waiter);
+    // A descriptor the loop watches while it waits with nothing to do under the system clock: once it is
+    // readable (or hung up), `handler` runs on the loop's thread, and should read what is there. One per loop;
+    // -1 removes it. While it is set the loop waits on it in place of an idle waiter (the socket loop's thread
+    // serves the sockets meanwhile). Under a virtual clock the descriptor is not watched (runs there do not wait
+    // in real time): for programs that run in real time only (a test extension's main thread).
+    void setReadableSource(int fd, Block handler);
     bool isCurrent() const { return std::this_thread::get_id() == m_thread; }
 
     // TimedWorkSource, for the virtual clock
@@ -98,7 +104,8 @@ private:
     bool m_changed = false;                   // timers added or moved while waiting
     Block m_idleObserver;
     std::shared_ptr<IdleWaiter> m_idleWaiter;
-    bool m_waitingIdle = false;               // in m_idleWaiter's wait: a change must wake it too
+    std::shared_ptr<IdleWaiter> m_sourceWaiter;   // the readable source's wait, before m_idleWaiter
+    std::shared_ptr<IdleWaiter> m_waitingIn;  // the idle wait in progress: a change must wake it too
     bool m_ranSinceIdle = true;               // work ran since the observer was last told
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace core;
@@ -253,5 +254,74 @@ TEST(RunLoop, AnIdleWaiterTakesTheRealClocksWaitsAndMissesNothing)
         stopper->join();
     }
     EXPECT_EQ(waiter->waits(), before) << "a virtual clock's run waited in the idle waiter";
+    loop->setIdleWaiter(nullptr);
+}
+
+// A readable source: what another thread writes to a pipe is read on the loop's own thread, while blocks
+// performed from elsewhere and timers still wake the loop as they do without a source. The loop waits on it
+// before an idle waiter, and in that waiter again once the source is gone.
+TEST(RunLoop, AReadableSourceIsServedOnTheLoopsThreadBesideBlocksAndTimers)
+{
+    auto loop = RunLoop::current();
+    auto idle = std::make_shared<CountingIdleWaiter>();
+    loop->setIdleWaiter(idle);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::string read;
+    bool onLoopThread = true;
+    bool hungUp = false;
+    loop->setReadableSource(pipeEnds[0], [&] {
+        onLoopThread = onLoopThread && loop->isCurrent();
+        char buffer[16];
+        ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            read.append(buffer, static_cast<size_t>(n));
+        } else {
+            hungUp = true;
+            loop->setReadableSource(-1, {});   // removed from its own handler
+            loop->stop();
+        }
+    });
+    std::vector<std::string> order;
+    auto writer = Thread::create("test.writer", [&] {
+        auto ran = Semaphore::create();
+        loop->performBlock([&, ran] {
+            order.push_back("block");
+            ran->signal();
+        });
+        EXPECT_TRUE(ran->wait(Deadline::after(5))) << "a performed block must wake a loop waiting on its source";
+        loop->performAfter(0.01, [&, ran] {
+            order.push_back("timer");
+            ran->signal();
+        });
+        EXPECT_TRUE(ran->wait(Deadline::after(5))) << "a timer must fire while the loop waits on its source";
+        ASSERT_EQ(::write(pipeEnds[1], "ab", 2), 2);
+        auto never = Semaphore::create();
+        never->wait(Deadline::after(0.002));
+        ASSERT_EQ(::write(pipeEnds[1], "c", 1), 1);
+        never->wait(Deadline::after(0.002));
+        ::close(pipeEnds[1]);
+    });
+    loop->runFor(30);   // a safety limit only: the hang-up stops it
+    writer->join();
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(order, (std::vector<std::string>{"block", "timer"}));
+    EXPECT_EQ(read, "abc");
+    EXPECT_TRUE(hungUp);
+    EXPECT_TRUE(onLoopThread);
+    EXPECT_EQ(idle->waits(), 0) << "the idle waiter waited while the source was set";
+
+    // Without its source the loop waits in its idle waiter again.
+    bool ran = false;
+    auto later = Thread::create("test.later", [&] {
+        loop->performBlock([&] {
+            ran = true;
+            loop->stop();
+        });
+    });
+    loop->runFor(30);
+    later->join();
+    EXPECT_TRUE(ran);
+    EXPECT_GT(idle->waits(), 0);
     loop->setIdleWaiter(nullptr);
 }

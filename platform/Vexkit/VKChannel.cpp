@@ -54,6 +54,17 @@ bool VKChannel::sendWire(const core::WireBytes& message)
 VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error,
                                      int interruptedBy)
 {
+    return next(message, type, error, interruptedBy, true);
+}
+
+VKChannel::Status VKChannel::receiveReady(core::Dictionary& message, std::string& type, core::ErrorPtr* error)
+{
+    return next(message, type, error, -1, false);
+}
+
+VKChannel::Status VKChannel::next(core::Dictionary& message, std::string& type, core::ErrorPtr* error,
+                                  int interruptedBy, bool block)
+{
     uint8_t buffer[64 * 1024];
     for (;;) {
         core::Value value;
@@ -81,9 +92,11 @@ VKChannel::Status VKChannel::receive(core::Dictionary& message, std::string& typ
             if (ready > 0 && sources[0].revents == 0 && sources[1].revents != 0)
                 return Status::Interrupted;
         }
-        ssize_t n = ::recv(m_fd.get(), buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(m_fd.get(), buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && !block && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Status::Pending;
         if (n <= 0)
             return Status::Closed;
         m_reader.append(buffer, static_cast<size_t>(n));

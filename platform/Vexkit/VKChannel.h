@@ -27,7 +27,7 @@ public:
     static constexpr size_t kMaxAssembledBytes = ipc::FramePieces::kMaxJoinedBytes;   // one message in pieces
     static constexpr const char* kPieceType = "vk.piece";
 
-    enum class Status { Message, Closed, Failed, Interrupted };
+    enum class Status { Message, Closed, Failed, Interrupted, Pending };
 
     explicit VKChannel(core::FileDescriptor fd);
 
@@ -41,6 +41,9 @@ public:
     // With `interruptedBy` (a descriptor of another source), answers Interrupted once that is readable while
     // no message is complete and nothing waits in the socket; what was read so far stays for the next call.
     Status receive(core::Dictionary& message, std::string& type, core::ErrorPtr* error, int interruptedBy = -1);
+    // The same without blocking: the next message of what the socket holds now, else Pending (for a reader
+    // that waits on the descriptor itself, as a run loop's source).
+    Status receiveReady(core::Dictionary& message, std::string& type, core::ErrorPtr* error);
     // Ends both directions: a reader blocked in receive returns Closed.
     void shutdown();
     // Ends the reading side once what was sent is read: a reader gets the messages already in the socket,
@@ -50,6 +53,7 @@ public:
 private:
     bool sendBytes(const uint8_t* bytes, size_t size);   // under m_sendMutex
     bool sendWire(const core::WireBytes& message);
+    Status next(core::Dictionary& message, std::string& type, core::ErrorPtr* error, int interruptedBy, bool block);
 
     core::FileDescriptor m_fd;
     std::mutex m_sendMutex;

@@ -126,3 +126,35 @@ TEST(VKChannel, PiecesOfTheSameMessageSentByHandJoin)
     ASSERT_EQ(pair.receiver->receive(message, type, &error), VKChannel::Status::Message);
     EXPECT_EQ(message, sent);
 }
+
+// Without blocking: nothing yet, half a frame and a frame and a half are Pending until a whole message is
+// there; then the end.
+TEST(VKChannel, ReceivingWithoutBlockingWaitsForWholeMessages)
+{
+    Pair pair;
+    core::Dictionary message;
+    std::string type;
+    core::ErrorPtr error;
+    EXPECT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Pending);
+
+    std::vector<uint8_t> bytes = core::Wire::encode(core::Dictionary{{"type", "cancel"}});
+    std::vector<uint8_t> frame = {0, 0, 0, static_cast<uint8_t>(bytes.size())};
+    frame.insert(frame.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    auto write = [&](size_t from, size_t to) {
+        ASSERT_EQ(::send(pair.sender->fd(), twice.data() + from, to - from, 0), static_cast<ssize_t>(to - from));
+    };
+    write(0, 3);   // not even the length
+    EXPECT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Pending);
+    write(3, frame.size() + 2);   // the first whole, two bytes of the second
+    ASSERT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Message);
+    EXPECT_EQ(type, "cancel");
+    EXPECT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Pending);
+    write(frame.size() + 2, twice.size());
+    type.clear();
+    ASSERT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Message);
+    EXPECT_EQ(type, "cancel");
+    pair.sender->shutdown();
+    EXPECT_EQ(pair.receiver->receiveReady(message, type, &error), VKChannel::Status::Closed);
+}

@@ -187,8 +187,22 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
     }
     channel->send("started");
 
-    // The reader takes what the host sends while the test runs (a later "begin" is ignored). It is started
-    // once the test is on its way: what comes meanwhile waits in the socket.
+    // What the host sends while the test runs (a later "begin" is ignored), and its end. A test on the main
+    // thread has a reader thread take it; for one on its own thread the main thread reads it between the
+    // main queue's work. Either starts once the test is on its way: what comes meanwhile waits in the socket.
+    auto take = [&](VKHostMessage told) {
+        if (told.kind == VKHostMessage::Kind::Asset)
+            responder->assetArrived(told.assetId, std::move(told.assetData));
+        else if (told.kind == VKHostMessage::Kind::Cancel)
+            shared.cancel();
+        else if (told.kind == VKHostMessage::Kind::Heartbeat)
+            channel->send("heartbeat");
+    };
+    auto hostEnded = [&] {
+        shared.hostGone.store(true);
+        responder->hostGone();
+        shared.cancel();
+    };
     std::shared_ptr<core::Thread> reader;
     auto startReader = [&] {
         reader = core::Thread::create("com.tamber.Vexkit.extension.reader", [&] {
@@ -198,21 +212,31 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
                 core::ErrorPtr error;
                 if (channel->receive(message, type, &error) != VKChannel::Status::Message)
                     break;
-                VKHostMessage told = VKHostMessage::read(type, message);
-                if (told.kind == VKHostMessage::Kind::Asset)
-                    responder->assetArrived(told.assetId, std::move(told.assetData));
-                else if (told.kind == VKHostMessage::Kind::Cancel)
-                    shared.cancel();
-                else if (told.kind == VKHostMessage::Kind::Heartbeat)
-                    channel->send("heartbeat");
+                take(VKHostMessage::read(type, message));
             }
-            shared.hostGone.store(true);
-            responder->hostGone();
-            shared.cancel();
+            hostEnded();
         });
     };
-    // After "ended" the host has all it waits for and the test is torn down: the process ends at once. The
-    // reader is blocked in a read that ends with the process; the log writes unbuffered.
+    auto readOnMainLoop = [&](const std::shared_ptr<core::RunLoop>& mainLoop) {
+        mainLoop->setReadableSource(channel->fd(), [&, mainLoop] {
+            for (;;) {
+                core::Dictionary message;
+                std::string type;
+                core::ErrorPtr error;
+                auto status = channel->receiveReady(message, type, &error);
+                if (status == VKChannel::Status::Pending)
+                    return;
+                if (status != VKChannel::Status::Message) {
+                    mainLoop->setReadableSource(-1, {});
+                    hostEnded();
+                    return;
+                }
+                take(VKHostMessage::read(type, message));
+            }
+        });
+    };
+    // After "ended" the host has all it waits for and the test is torn down: the process ends at once. A
+    // reader thread is blocked in a read that ends with the process; the log writes unbuffered.
     auto quickExit = [&](int code) {
         channel->shutdown();
         std::fflush(nullptr);
@@ -246,11 +270,12 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
                 mainLoop->stop();
             });
         });
-        startReader();
+        readOnMainLoop(mainLoop);
         // The main run loop turns while the check blocks its own thread.
         while (!done.load())
             mainLoop->runFor(kLoopSlice);
         worker->join();
+        mainLoop->setReadableSource(-1, {});
     }
     test->vk_setFinishHandler({});
     channel->send("ended", core::Dictionary{{"finished", test->isFinished()}});
