@@ -108,19 +108,17 @@ void VKHost::beginDiagnosticWithIdentifier(int64_t identifier, core::Dictionary 
                                            core::Dictionary environment, Completion completion)
 {
     (void)presentingViewController;   // the extension shows its own screen
-    std::weak_ptr<VKHost> weak = weak_from_this();
-    m_queue->async([weak, identifier, parameters = std::move(parameters), environment = std::move(environment),
-                    completion = std::move(completion)]() mutable {
-        if (auto self = weak.lock())
-            self->launch(identifier, std::move(parameters), std::move(environment), std::move(completion));
-        else if (completion)
-            completion(nullptr, core::Error::create(VKErrorDomain, VKErrorRefused, "the host went away"));
-    });
+    // Started on the calling thread, at once; the completion comes later, on the host's queue.
+    launch(identifier, std::move(parameters), std::move(environment), std::move(completion));
 }
 
 void VKHost::completeLater(const Completion& completion, int code, const std::string& text)
 {
-    auto error = core::Error::create(VKErrorDomain, code, text);
+    completeLater(completion, core::Error::create(VKErrorDomain, code, text));
+}
+
+void VKHost::completeLater(const Completion& completion, core::ErrorPtr error)
+{
     hostLog().error("Could not launch a test: %@", error);
     m_queue->async([completion, error] {
         if (completion)
@@ -134,12 +132,6 @@ void VKHost::launch(int64_t identifier, core::Dictionary parameters, core::Dicti
     if (!attributes)
         return completeLater(completion, VKErrorUnknownDiagnostic,
                              "no test extension with identifier " + std::to_string(identifier));
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_running.contains(identifier))
-            return completeLater(completion, VKErrorRefused,
-                                 "test " + std::to_string(identifier) + " is running already");
-    }
     core::MutableDictionary inputs;
     for (const char* key : {"parameters", "predicates", "specifications"}) {
         const core::Value* v = parameters.find(key);
@@ -153,20 +145,25 @@ void VKHost::launch(int64_t identifier, core::Dictionary parameters, core::Dicti
             return completeLater(completion, VKErrorLaunchFailed, "environment values must be strings");
         variables[name] = *value.ifString();
     }
+    {
+        // Callers on several threads: the identifier is taken here until the test is running or refused.
+        std::lock_guard lock(m_mutex);
+        if (m_running.contains(identifier) || m_starting.contains(identifier))
+            return completeLater(completion, VKErrorRefused,
+                                 "test " + std::to_string(identifier) + " is running already");
+        m_starting.insert(identifier);
+    }
 
     auto diagnostic = std::make_shared<VKRunningDiagnostic>(identifier, completion, limits(), weak_from_this());
     core::ErrorPtr error;
     if (!diagnostic->launch(attributes->executablePath(), variables, inputs.build(), &error)) {
-        hostLog().error("Could not launch a test: %@", error);
-        m_queue->async([completion, error] {
-            if (completion)
-                completion(nullptr, error);
-        });
-        return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_starting.erase(identifier);
+        }
+        return completeLater(completion, error);
     }
     hostLog().log("Launched test %lld (process %d).", static_cast<long long>(identifier), diagnostic->pid());
-    std::lock_guard lock(m_mutex);
-    m_running[identifier] = diagnostic;
 }
 
 void VKHost::cancelAllDiagnostics()
@@ -224,6 +221,13 @@ void VKHost::vk_forwardBrightness(double brightness, bool animate) const
     else
         hostLog().log("A test asked for screen brightness %f (animated: %d); no brightness handler is set.",
                       brightness, animate);
+}
+
+void VKHost::vk_diagnosticStarted(const std::shared_ptr<VKRunningDiagnostic>& diagnostic)
+{
+    std::lock_guard lock(m_mutex);
+    m_starting.erase(diagnostic->identifier());
+    m_running[diagnostic->identifier()] = diagnostic;
 }
 
 void VKHost::vk_diagnosticEnded(const std::shared_ptr<VKRunningDiagnostic>& diagnostic)

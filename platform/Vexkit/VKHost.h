@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,14 @@ public:
     // For the running tests (on the host's queue).
     void vk_forwardAsset(const std::string& name, std::function<void(std::optional<core::Data>)> completion) const;
     void vk_forwardBrightness(double brightness, bool animate) const;
+    void vk_diagnosticStarted(const std::shared_ptr<VKRunningDiagnostic>& diagnostic);
     void vk_diagnosticEnded(const std::shared_ptr<VKRunningDiagnostic>& diagnostic);
     const std::shared_ptr<core::DispatchQueue>& vk_queue() const { return m_queue; }
 
 private:
     void launch(int64_t identifier, core::Dictionary parameters, core::Dictionary environment, Completion completion);
     void completeLater(const Completion& completion, int code, const std::string& text);
+    void completeLater(const Completion& completion, core::ErrorPtr error);
 
     std::shared_ptr<core::DispatchQueue> m_queue;
     mutable std::mutex m_mutex;
@@ -101,4 +104,5 @@ private:
     std::weak_ptr<VKAssetResponder> m_assetResponder;
     BrightnessHandler m_brightnessHandler;
     std::map<int64_t, std::shared_ptr<VKRunningDiagnostic>> m_running;
+    std::set<int64_t> m_starting;   // being launched by a caller: started, not yet in m_running
 };

@@ -1,3 +1,4 @@
+#include <Core/Thread.h>
 #include <Core/VirtualClock.h>
 #include <Vexbase/testing/VBTestRoot.h>
 #include <Vexkit/VKHost.h>
@@ -389,4 +390,39 @@ TEST_F(VKHostTest, AnExtensionThatLeavesHelpersHoldingItsSocketEndsAtOnceAndTake
         EXPECT_TRUE(::kill(helper, 0) != 0 && errno == ESRCH) << c.what << ": helper " << helper << " outlived the run";
         ++identifier;
     }
+}
+
+// Begins on several threads at once: one of them runs the test, the others are refused at once; a cancel
+// asked right after a begin on the same thread reaches the test; once it ended its identifier is free again.
+TEST_F(VKHostTest, BeginsRacingForOneTestRunItOnceAndACancelRightAfterABeginReachesIt)
+{
+    auto host = sampleHost();
+    constexpr int kCallers = 6;
+    std::vector<Outcome> outcomes(kCallers);
+    std::vector<std::shared_ptr<core::Thread>> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.push_back(core::Thread::create("test.caller", [&, i] {
+            host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, outcomes[i].completion());
+        }));
+    for (auto& caller : callers)
+        caller->join();
+    int refused = 0;
+    for (auto& outcome : outcomes)
+        if (outcome.wait(5) && outcome.errorCode() == VKErrorRefused)
+            ++refused;
+    EXPECT_EQ(refused, kCallers - 1);
+    host->vk_queue()->sync([] {});
+    EXPECT_EQ(host->runningDiagnosticsCount(), 1u);
+    host->cancelAllDiagnostics();
+    for (auto& outcome : outcomes) {
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_EQ(outcome.calls(), 1);
+    }
+    EXPECT_EQ(host->runningDiagnosticsCount(), 0u);
+
+    Outcome again;
+    host->beginDiagnosticWithIdentifier(kSample, inputs("hang"), nullptr, again.completion());
+    host->cancelAllDiagnostics();   // no wait between: the begin has started the test already
+    ASSERT_TRUE(again.wait());
+    EXPECT_EQ(again.errorCode(), VKErrorCancelled);
 }

@@ -59,6 +59,13 @@ bool VKRunningDiagnostic::launch(const std::string& executable, const std::map<s
     // A failed send shows up as the process ending before it took its inputs.
     m_channel->send("begin", core::Dictionary{{"inputs", inputs}});
 
+    // The host counts it running before anything of the test reaches the queue.
+    m_queue->async([self = shared_from_this()] {
+        if (auto host = self->m_host.lock())
+            host->vk_diagnosticStarted(self);
+        else
+            self->abandon();
+    });
     std::weak_ptr<VKRunningDiagnostic> weak = weak_from_this();
     auto channel = m_channel;
     auto child = m_process;
