@@ -88,28 +88,48 @@ bool isRunningExtension(pid_t pid)
     return g_extensions.count(pid) > 0;
 }
 
-// The pids this process is the parent of: its threads' lists of children (a child belongs to the thread that
-// started it, an adopted orphan to one of them). Absent where the system keeps no such lists.
-std::optional<std::vector<pid_t>> childrenFromTaskLists()
+// Appends the pids of one of our threads' list of children; false when it cannot be read (a thread that has
+// just ended, or no lists at all).
+bool appendChildrenOf(const std::string& thread, int tasks, std::vector<pid_t>& children)
 {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (!tasks)
+    auto text = readProcFile(thread + "/children", tasks);
+    if (!text)
+        return false;
+    size_t at = 0;
+    unsigned long long pid = 0;
+    while (nextNumber(*text, at, pid))
+        children.push_back(static_cast<pid_t>(pid));
+    return true;
+}
+
+// Whether our main thread still runs (its task is neither a zombie nor dead).
+bool mainThreadLives(int tasks)
+{
+    std::string line = readProcFile(std::to_string(::getpid()) + "/stat", tasks).value_or("");
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+// The pids this process is the parent of, as its threads' lists of children hold them (a child belongs to
+// the thread that started it). An orphan is adopted by the first of our threads that is not ending: the main
+// thread while it lives, so that its list alone holds every adopted orphan then; otherwise every thread's
+// list is read. Absent where the system keeps no such lists.
+std::optional<std::vector<pid_t>> orphansFromTaskLists()
+{
+    int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
         return std::nullopt;
     std::vector<pid_t> children;
     bool listed = false;
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        auto text = readProcFile(std::string(entry->d_name) + "/children", ::dirfd(tasks));
-        if (!text)
-            continue;   // a thread that has just ended, or no lists at all
-        listed = true;
-        size_t at = 0;
-        unsigned long long pid = 0;
-        while (nextNumber(*text, at, pid))
-            children.push_back(static_cast<pid_t>(pid));
+    if (mainThreadLives(tasks)) {
+        listed = appendChildrenOf(std::to_string(::getpid()), tasks, children);
+    } else if (DIR* threads = ::fdopendir(::dup(tasks))) {
+        while (dirent* entry = ::readdir(threads))
+            if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+                listed = appendChildrenOf(entry->d_name, tasks, children) || listed;
+        ::closedir(threads);
     }
-    ::closedir(tasks);
+    ::close(tasks);
     if (!listed)
         return std::nullopt;
     return children;
@@ -135,11 +155,12 @@ std::vector<pid_t> childrenFromProcessScan()
     return found;
 }
 
-// Our children that are not running extensions (an extension is never what another one left behind).
+// Our children that could be orphans and are not running extensions (an extension is never what another one
+// left behind).
 std::vector<ProcessStat> ourOtherChildren()
 {
     std::vector<pid_t> pids;
-    if (auto listed = childrenFromTaskLists())
+    if (auto listed = orphansFromTaskLists())
         pids = std::move(*listed);
     else
         pids = childrenFromProcessScan();
