@@ -313,14 +313,11 @@ TEST(RunLoop, AReadableSourceIsServedOnTheLoopsThreadBesideBlocksAndTimers)
 
     // Without its source the loop waits in its idle waiter again.
     bool ran = false;
-    auto later = Thread::create("test.later", [&] {
-        loop->performBlock([&] {
-            ran = true;
-            loop->stop();
-        });
+    loop->performAfter(0.01, [&] {
+        ran = true;
+        loop->stop();
     });
     loop->runFor(30);
-    later->join();
     EXPECT_TRUE(ran);
     EXPECT_GT(idle->waits(), 0);
     loop->setIdleWaiter(nullptr);
