@@ -112,17 +112,20 @@ TEST_F(IdleMainFixture, RepliesKeepTheirOrderWhicheverThreadReadsThem)
     auto allDone = core::Semaphore::create();
     auto sender = core::Thread::create("test.sender", [&] {
         for (int i = 0; i < kCalls; ++i) {
-            client->call("echo", core::Array{i}, [&](std::optional<core::Array> reply, core::ErrorPtr) {
+            client->call("echo", core::Array{i}, [&, allDone](std::optional<core::Array> reply, core::ErrorPtr) {
                 if (++concurrent > 1)
                     ++overlapped;
                 onMain += core::isMainThread();
+                bool last;
                 {
                     std::lock_guard lock(mutex);
                     order.push_back(reply && !reply->empty() ? (*reply)[0].integerValue() : -1);
-                    if (order.size() == kCalls)
-                        allDone->signal();
+                    last = order.size() == kCalls;
                 }
                 --concurrent;
+                // Last of all: once signalled the test may end, and with it what this handler touches.
+                if (last)
+                    allDone->signal();
             }, Connection::Handling::Quick);
             if (i % 20 == 19)
                 pause(0.001);
