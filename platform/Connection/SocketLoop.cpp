@@ -124,9 +124,21 @@ bool SocketLoop::isCurrent() const
 void SocketLoop::place(uint64_t token, Watched& w)
 {
     const uint32_t events = epollEvents(w.interest);
-    setIn(m_epoll, w.fd, token, w.onIdleMain && m_mainServing ? 0u : events, w.inLoop);
-    if (w.onIdleMain)
-        setIn(m_mainEpoll, w.fd, token, events, w.inMain);
+    if (!w.onIdleMain) {
+        setIn(m_epoll, w.fd, token, events, w.inLoop);
+        return;
+    }
+    // In both sets, each waking only its waiter and only when it has one, the main set first: a main thread
+    // waiting idle is woken alone; otherwise the loop's thread is. Exclusive wake-ups allow neither a change
+    // in place nor the hang-up of the reading side alone (a closed peer still reads as readable), and keep
+    // the order in which they were added: a change adds both again, the main set first.
+    const uint32_t exclusive = w.interest ? EPOLLEXCLUSIVE | (events & ~uint32_t(EPOLLRDHUP)) : 0u;
+    if (exclusive == w.inMain)
+        return;
+    setIn(m_mainEpoll, w.fd, token, 0u, w.inMain);
+    setIn(m_epoll, w.fd, token, 0u, w.inLoop);
+    setIn(m_mainEpoll, w.fd, token, exclusive, w.inMain);
+    setIn(m_epoll, w.fd, token, exclusive, w.inLoop);
 }
 
 uint64_t SocketLoop::add(int fd, uint32_t interest, Handler handler, bool onIdleMain)
@@ -213,15 +225,6 @@ void SocketLoop::wake()
 
 void SocketLoop::waitIdle(std::optional<double> deadline)
 {
-    // The main thread's sockets leave the loop's set while it waits, so that only this thread is woken by them.
-    auto serving = [this](bool on) {
-        std::lock_guard lock(m_mutex);
-        m_mainServing = on;
-        for (auto& [token, w] : m_watched)
-            if (w.onIdleMain)
-                place(token, w);
-    };
-    serving(true);
     timespec timeout{};
     timespec* until = nullptr;
     if (deadline) {
@@ -230,6 +233,8 @@ void SocketLoop::waitIdle(std::optional<double> deadline)
         timeout.tv_nsec = static_cast<long>((left - std::floor(left)) * 1e9);
         until = &timeout;
     }
+    // While this thread waits here, its sockets wake it and not the loop's thread (see `place`); once it
+    // returns to run what they brought, the loop's thread is woken by them again.
     epoll_event events[16];
     int n = ::epoll_pwait2(m_mainEpoll, events, 16, until, nullptr);
     for (int i = 0; i < n; ++i)
@@ -239,8 +244,6 @@ void SocketLoop::waitIdle(std::optional<double> deadline)
         }
     if (n > 0)
         dispatch(events, n);
-    // Back before the main thread runs anything: it may block, waiting for what the loop's thread reads.
-    serving(false);
 }
 
 void SocketLoop::run()

@@ -20,9 +20,9 @@ namespace ipc {
 //
 // A socket added `onIdleMain` is served by the main thread itself while the main run loop waits with nothing
 // to do under the system clock (the loop waits in this one's idle wait): what it brings for the main thread
-// runs there without a second thread woken to read it. The moment the main loop has work, the socket goes back
-// to the loop's thread, so that the main thread may block (wait for a reply read there) as before. Handlers
-// never run on two threads at once, whichever thread runs them.
+// runs there without a second thread woken to read it. Whenever the main thread is not waiting there (it runs
+// work, or blocks waiting for a reply), the loop's thread serves the socket as before. Handlers never run on two
+// threads at once, whichever thread runs them.
 //
 //   auto loop = SocketLoop::shared();
 //   auto token = loop->add(fd, SocketLoop::Readable, [](uint32_t ready) { ... });
@@ -59,7 +59,7 @@ private:
         uint32_t inMain = 0;   // what m_mainEpoll watches it for
     };
     void run();
-    void place(uint64_t token, Watched& w);   // with m_mutex: in the sets its interest and m_mainServing ask for
+    void place(uint64_t token, Watched& w);   // with m_mutex: in the sets its interest asks for
     void dispatch(const void* events, int count);
 
     int m_epoll = -1;
@@ -70,7 +70,6 @@ private:
     std::mutex m_mutex;
     std::map<uint64_t, Watched> m_watched;
     uint64_t m_nextToken = 1;
-    bool m_mainServing = false;   // the main thread waits idle: its sockets are out of m_epoll
     bool m_idleWaiterSet = false;
     // Held while handlers run (by the loop's thread or the serving main thread), so that `remove` from another
     // thread can wait for them and handlers never run at once.
