@@ -96,9 +96,12 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
     posix_spawnattr_setsigmask(&attributes, &none);
     // A session (and process group) of its own, so that its helpers can be told from everything else.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    VKDescendants::adoptOrphans();
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, envp.data());
+    int rc = 0;
+    pid_t pid = VKDescendants::startExtension([&] {
+        pid_t started = -1;
+        rc = posix_spawn(&started, executable.c_str(), &actions, &attributes, argv, envp.data());
+        return rc == 0 ? started : -1;
+    });
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
@@ -106,7 +109,6 @@ std::unique_ptr<VKChildProcess> VKChildProcess::spawn(const std::string& executa
         return nullptr;
     }
     hostEnd = std::move(ours);
-    VKDescendants::extensionStarted(pid);
     // Until it is reaped the child's stat stays readable and its pid ours; a zero start time only widens what
     // counts as its helpers.
     return std::make_unique<VKChildProcess>(pid, VKDescendants::startTime(pid).value_or(0),

@@ -82,12 +82,6 @@ std::optional<ProcessStat> readStat(pid_t pid)
 std::mutex g_extensionsMutex;
 std::set<pid_t> g_extensions;
 
-bool isRunningExtension(pid_t pid)
-{
-    std::lock_guard lock(g_extensionsMutex);
-    return g_extensions.count(pid) > 0;
-}
-
 // Appends the pids of one of our threads' list of children; false when it cannot be read (a thread that has
 // just ended, or no lists at all).
 bool appendChildrenOf(const std::string& thread, int tasks, std::vector<pid_t>& children)
@@ -159,6 +153,8 @@ std::vector<pid_t> childrenFromProcessScan()
 // left behind).
 std::vector<ProcessStat> ourOtherChildren()
 {
+    // Held while they are listed: an extension being started is counted before it can be listed.
+    std::lock_guard lock(g_extensionsMutex);
     std::vector<pid_t> pids;
     if (auto listed = orphansFromTaskLists())
         pids = std::move(*listed);
@@ -167,7 +163,7 @@ std::vector<ProcessStat> ourOtherChildren()
     std::vector<ProcessStat> found;
     pid_t self = ::getpid();
     for (pid_t pid : pids) {
-        if (isRunningExtension(pid))
+        if (g_extensions.count(pid) > 0)
             continue;
         if (auto stat = readStat(pid); stat && stat->parent == self)
             found.push_back(*stat);
@@ -183,10 +179,14 @@ void VKDescendants::adoptOrphans()
     std::call_once(once, [] { ::prctl(PR_SET_CHILD_SUBREAPER, 1); });
 }
 
-void VKDescendants::extensionStarted(pid_t leader)
+pid_t VKDescendants::startExtension(const std::function<pid_t()>& spawn)
 {
+    adoptOrphans();
     std::lock_guard lock(g_extensionsMutex);
-    g_extensions.insert(leader);
+    pid_t leader = spawn();
+    if (leader > 0)
+        g_extensions.insert(leader);
+    return leader;
 }
 
 void VKDescendants::extensionReaped(pid_t leader)

@@ -1,6 +1,7 @@
 // platform/Vexkit/VKDescendants.h
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -11,8 +12,10 @@ class VKDescendants {
 public:
     // Makes orphaned descendants of this process its children (once per process).
     static void adoptOrphans();
-    // The extensions running now: their sessions are never taken for something another one left.
-    static void extensionStarted(pid_t leader);
+    // Starts an extension with `spawn` (its pid, or -1 when it could not start) and counts it among the
+    // extensions running now at once: their sessions are never taken for something another one left, and the
+    // search for what one left never sees another one that has started and is not counted yet.
+    static pid_t startExtension(const std::function<pid_t()>& spawn);
     static void extensionReaped(pid_t leader);
     // The kernel's start time of a process (clock ticks since boot), or absent when it is gone.
     static std::optional<uint64_t> startTime(pid_t pid);
