@@ -278,6 +278,8 @@ int VKExtensionRuntime::run(const InputsFactory& makeInputs, const ControllerFac
         mainLoop->setReadableSource(-1, {});
     }
     test->vk_setFinishHandler({});
+    // With a result told, "ended" lets the host hand it on and end this process: nothing is left to write.
+    std::fflush(nullptr);
     channel->send("ended", core::Dictionary{{"finished", test->isFinished()}});
     {
         std::lock_guard lock(shared.mutex);

@@ -426,3 +426,26 @@ TEST_F(VKHostTest, BeginsRacingForOneTestRunItOnceAndACancelRightAfterABeginReac
     ASSERT_TRUE(again.wait());
     EXPECT_EQ(again.errorCode(), VKErrorCancelled);
 }
+
+// A result comes once the test has ended, while its process may still be exiting: the next begin, right after,
+// starts a new process while the last one's leftovers are looked for. That search must never take the new
+// one for something the last one left (it would be killed before it took its inputs); and once its host is
+// done with it, a finished test's process is gone.
+TEST_F(VKHostTest, BackToBackRunsEachPassAndLeaveNoProcessBehind)
+{
+    auto host = sampleHost();
+    std::vector<int> pids;
+    for (int i = 0; i < 40; ++i) {
+        Outcome outcome;
+        host->beginDiagnosticWithIdentifier(kSample, inputs("pass"), nullptr, outcome.completion());
+        host->vk_queue()->sync([] {});
+        for (int pid : host->runningProcessIDs())
+            pids.push_back(pid);
+        ASSERT_TRUE(outcome.wait());
+        ASSERT_TRUE(outcome.result()) << "run " << i << ": error " << outcome.errorCode();
+        EXPECT_EQ(outcome.result()->statusCode(), 0);
+    }
+    host->vk_queue()->sync([] {});
+    for (int pid : pids)
+        EXPECT_TRUE(reaped(pid)) << "process " << pid << " is left";
+}

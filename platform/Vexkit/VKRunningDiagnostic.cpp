@@ -127,8 +127,14 @@ void VKRunningDiagnostic::handle(const std::string& type, const core::Dictionary
     if (m_completed)
         return;
     m_lastMessage = monotonicNow();
-    if (type == "heartbeat" || type == "ended")
+    if (type == "heartbeat")
         return;
+    if (type == "ended") {
+        // Torn down with its result: nothing the process does from now on changes the outcome.
+        if (m_result && m_result->statusCode())
+            complete(m_result, nullptr);
+        return;
+    }
     if (type == "started") {
         m_acknowledged = true;
         return;

@@ -14,7 +14,10 @@
 // tell the end through a descriptor, a reaper thread waits for the process instead.)
 //
 // States: started (process spawned, inputs sent) -> acknowledged (the extension took its inputs) -> finished
-// (a result came) -> ended (the process was reaped; the completion is called once, then the object goes).
+// (a result came) -> ended (the extension said it ended with a result, or the process was reaped; the
+// completion is called once, then the object goes). Once it goes, the process is ended and reaped, and what it
+// left is ended, on the host's queue before anything else runs there: a result comes as soon as the extension
+// has ended its test, without waiting for its process to finish exiting.
 class VKRunningDiagnostic : public std::enable_shared_from_this<VKRunningDiagnostic> {
 public:
     VKRunningDiagnostic(int64_t identifier, VKHost::Completion completion, VKHost::Limits limits,
