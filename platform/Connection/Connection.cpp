@@ -289,7 +289,10 @@ void Connection::deliverFrames(std::unique_lock<std::mutex>& readLock, size_t* h
             received.malformed = error->localizedDescription();
         // Nothing of this connection is queued, so nothing else takes frames from the reader meanwhile (only
         // the queue's handlers do, when they resume reading), and the next frame waits until this one is done.
-        if (handleHere && *handleHere > 0 && m_queuedFrames == 0 && isQuick(received)) {
+        // A thread that waits for an answer runs only quick responses (SocketLoop::waitForAnswer).
+        const bool here = !SocketLoop::servesAnswersOnly() || !received.message ||
+                          received.message->kind == Message::Kind::Reply;
+        if (handleHere && *handleHere > 0 && m_queuedFrames == 0 && here && isQuick(received)) {
             --*handleHere;
             readLock.unlock();   // the handler may send on this connection, which takes the lock
             handleFrame(received);

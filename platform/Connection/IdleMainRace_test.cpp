@@ -2,6 +2,7 @@
 // nothing to do, and gives it back to the socket loop's thread the moment it has work.
 #include <Connection/Connection.h>
 #include <Connection/EchoService_test.h>
+#include <Core/Clock.h>
 #include <Core/RunLoop.h>
 #include <Core/Semaphore.h>
 #include <Core/TemporaryWatchRoot.h>
@@ -52,11 +53,11 @@ struct IdleMainFixture : ::testing::Test {
 
 TEST_F(IdleMainFixture, AReplyComingWhileTheMainLoopIsIdleIsReadOnTheMainThread)
 {
-    // "hold" waits for the gate in the service: the reply comes only once the main loop has long been idle.
+    // "slow" waits for the gate in the service (on its queue): the reply comes once the main loop has long been idle.
     Where where;
     bool answered = false;
     main->performBlock([&] {
-        client->call("hold", core::Array{1}, [&](std::optional<core::Array> reply, core::ErrorPtr) {
+        client->call("slow", core::Array{1}, [&](std::optional<core::Array> reply, core::ErrorPtr) {
             answered = reply.has_value();
             where = {core::isMainThread(), onReadingThread()};
             main->stop();
@@ -146,4 +147,68 @@ TEST_F(IdleMainFixture, RepliesKeepTheirOrderWhicheverThreadReadsThem)
         ASSERT_EQ(order[size_t(i)], i) << "replies out of order";
     EXPECT_EQ(overlapped.load(), 0) << "two threads ran this connection's handlers at once";
     RecordProperty("readOnMain", onMain.load());
+}
+
+TEST_F(IdleMainFixture, AMainThreadWaitingForAnAnswerReadsItAndLeavesThePeersCallsToTheQueue)
+{
+    // The client's own operations, quick: a call of the service's that arrives while the main thread waits for
+    // an answer must not run inside that wait.
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<bool> eventOnMain;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        events.push_back(what);
+        eventOnMain.push_back(core::isMainThread());
+    };
+    client->setQuickOperations(EchoService::everyOperation());
+    client->setExportedHandler([&](const std::string& op, const core::Array&, Connection::Reply) { note(op); });
+    std::shared_ptr<Connection> server;   // the service's end, once it has accepted the client
+    const double accepted = core::Clock::current()->monotonic() + connection_test::kSafety;
+    while (!server && core::Clock::current()->monotonic() < accepted) {
+        {
+            std::lock_guard lock(service.mutex);
+            if (!service.connections.empty())
+                server = service.connections.front();
+        }
+        if (!server)
+            pause(0.001);
+    }
+    ASSERT_TRUE(server);
+    auto loop = ipc::SocketLoop::shared();
+
+    for (bool pushFirst : {false, true}) {
+        SCOPED_TRACE(pushFirst ? "a call of the service's before the answer" : "the answer alone");
+        {
+            std::lock_guard lock(mutex);
+            events.clear();
+            eventOnMain.clear();
+        }
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        client->call("slow", core::Array{1}, [&, answered, loop](std::optional<core::Array>, core::ErrorPtr) {
+            note("reply");
+            *answered = true;
+            if (!core::isMainThread())
+                loop->wake();
+        }, Connection::Handling::Quick);
+        auto service = core::Thread::create("test.service", [&, pushFirst] {
+            pause(0.03);   // the main thread waits by then
+            if (pushFirst)
+                server->call("push", core::Array{2});
+            pause(0.02);
+            this->service.state->gate->signal();
+        });
+        const double deadline = core::Clock::current()->monotonic() + connection_test::kSafety;
+        while (!*answered && core::Clock::current()->monotonic() < deadline)
+            loop->waitForAnswer(deadline);
+        service->join();
+        std::lock_guard lock(mutex);
+        if (pushFirst) {
+            ASSERT_EQ(events, (std::vector<std::string>{"push", "reply"}));
+            EXPECT_FALSE(eventOnMain[0]) << "the service's call ran inside the wait for an answer";
+        } else {
+            ASSERT_EQ(events, (std::vector<std::string>{"reply"}));
+            EXPECT_TRUE(eventOnMain[0]) << "the waiting main thread did not read its answer";
+        }
+    }
 }

@@ -25,6 +25,8 @@ constexpr uint64_t kWakeToken = UINT64_MAX;
 
 // The handlers of the socket loop the calling thread runs now (the loop's thread, or the main thread serving).
 thread_local const SocketLoop* t_serving = nullptr;
+// The calling thread serves its sockets while it waits for an answer.
+thread_local bool t_answersOnly = false;
 
 int makeEventDescriptor()
 {
@@ -244,6 +246,18 @@ void SocketLoop::waitIdle(std::optional<double> deadline)
         }
     if (n > 0)
         dispatch(events, n);
+}
+
+void SocketLoop::waitForAnswer(double deadline)
+{
+    t_answersOnly = true;
+    waitIdle(deadline);
+    t_answersOnly = false;
+}
+
+bool SocketLoop::servesAnswersOnly()
+{
+    return t_answersOnly;
 }
 
 void SocketLoop::run()

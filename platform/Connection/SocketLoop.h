@@ -49,6 +49,14 @@ public:
     void waitIdle(std::optional<double> deadline) override;
     void wake() override;
 
+    // The main thread, blocked until an answer comes (a request that waits), serves its sockets as in its idle
+    // wait, but only the quick responses it reads run here: calls read meanwhile wait on their connection's
+    // queue (a handler of the peer's call must not run inside the waiting code). Returns once something was
+    // served, `wake` was called, or the monotonic `deadline` may have passed; the caller looks again.
+    void waitForAnswer(double deadline);
+    // The calling thread serves for an answer only (see waitForAnswer).
+    static bool servesAnswersOnly();
+
 private:
     struct Watched {
         int fd;

@@ -1,7 +1,9 @@
 #include <System/RemoteChannel.h>
 
 #include <Connection/Connection.h>
+#include <Core/Clock.h>
 #include <Core/Log.h>
+#include <Core/RunLoop.h>
 #include <cstdlib>
 #include <vector>
 #include <unistd.h>
@@ -160,6 +162,42 @@ void RemoteChannel::request(const std::string& operation, core::Array arguments,
         if (response)
             response(std::move(reply));
     }, answering == Answering::Quick ? ipc::Connection::Handling::Quick : ipc::Connection::Handling::Queued);
+}
+
+std::optional<core::Array> RemoteChannel::requestAndWait(const std::string& operation, core::Array arguments)
+{
+    auto loop = ipc::SocketLoop::shared();
+    // A delivery being served here cannot serve again (and must not wait at all); other threads, and waits
+    // under a virtual clock, wait as any channel's do.
+    if (!core::isMainThread() || loop->isCurrent() || core::Clock::current()->isVirtual())
+        return SystemChannel::requestAndWait(operation, std::move(arguments));
+    struct Waiter {
+        std::mutex mutex;
+        std::optional<core::Array> answer;
+        bool answered = false;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    request(operation, std::move(arguments), [waiter, loop](std::optional<core::Array> answer) {
+        {
+            std::lock_guard lock(waiter->mutex);
+            waiter->answer = std::move(answer);
+            waiter->answered = true;
+        }
+        // Read by the waiting thread itself, it sees the answer when its wait returns; read elsewhere, it wakes it.
+        if (!core::isMainThread())
+            loop->wake();
+    }, Answering::Quick);
+    const double deadline = core::Clock::current()->monotonic() + kRequestTimeout;
+    for (;;) {
+        {
+            std::lock_guard lock(waiter->mutex);
+            if (waiter->answered)
+                return std::move(waiter->answer);
+        }
+        if (core::Clock::current()->monotonic() >= deadline)
+            return std::nullopt;
+        loop->waitForAnswer(deadline);
+    }
 }
 
 }

@@ -28,6 +28,9 @@ public:
     core::ErrorPtr lastError() const override;
     bool send(const std::string& operation, core::Array arguments) override;
     void request(const std::string& operation, core::Array arguments, Response response, Answering answering) override;
+    // On the main thread (under the system clock) the answer is read by the waiting thread itself when it comes
+    // while it waits: no second thread is woken to read it and then to wake this one.
+    std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments) override;
     bool isDeliveryThread() const override;
     void close() override;
 

@@ -46,7 +46,7 @@ public:
     virtual void request(const std::string& operation, core::Array arguments, Response response,
                          Answering answering) = 0;
     // Waits for the answer, at most kRequestTimeout seconds.
-    std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments);
+    virtual std::optional<core::Array> requestAndWait(const std::string& operation, core::Array arguments);
     // Sends and waits until the server has taken it (registrations, which must be in force when the call
     // returns); answers NO when it cannot be reached.
     bool sendAndWait(const std::string& operation, core::Array arguments)
