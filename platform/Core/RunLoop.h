@@ -60,7 +60,8 @@ public:
     // readable (or hung up), `handler` runs on the loop's thread, and should read what is there. One per loop;
     // -1 removes it. While it is set the loop waits on it in place of an idle waiter (the socket loop's thread
     // serves the sockets meanwhile). Under a virtual clock the descriptor is not watched (runs there do not wait
-    // in real time): for programs that run in real time only (a test extension's main thread).
+    // in real time): for programs that run in real time only (a test extension's main thread). Set and removed
+    // on the loop's own thread (its handler may remove it).
     void setReadableSource(int fd, Block handler);
     bool isCurrent() const { return std::this_thread::get_id() == m_thread; }
 
